@@ -1,0 +1,102 @@
+// tamsire: scan a FAT or NTFS volume (or a disk image) for deleted files and
+// folders and print the rebuilt tree.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cinttypes>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "ConsoleHost.h"
+#include "EntryTsv.h"
+#include "drives/ScanStart.h"
+#include "scan/SectorReader.h"
+#include "scan/TextUtil.h"
+#include "scan/VolumeProbe.h"
+#include "scan/VolumeTable.h"
+
+namespace tamsire {
+namespace {
+
+enum ExitCode { kExitFound = 0, kExitError = 1, kExitInvalid = 2 };
+
+struct OutputOptions {
+    bool tsv = false;
+};
+
+DateStyle DateStyleOf(const AppState& app) {
+    if (app.NtfsActive()) return DateStyle::Ntfs;
+    return (app.scanner && app.scanner->KeepsAccessDate()) ? DateStyle::Fat32 : DateStyle::Fat;
+}
+
+void PrintTree(const EntryList& entries, DateStyle style) {
+    const auto paths = EntryPaths(entries);
+    for (size_t i = 0; i < entries.Size(); ++i) {
+        const EntryRecord& r = entries[i];
+        std::printf("%s %-6s %12" PRIu64 "  %s  /%s\n", r.deleted ? "D" : " ", r.IsFolder() ? "folder" : "file",
+                    r.IsFolder() ? uint64_t(0) : r.size, FormatDate(r, DateColumn::Modified, style).c_str(),
+                    paths[i].c_str());
+    }
+}
+
+void PrintResult(const ProcessHost& host, const AppState& app, const OutputOptions& out) {
+    const DateStyle style = DateStyleOf(app);
+    if (out.tsv) {
+        WriteTsv(stdout, host.Entries(), style);
+        return;
+    }
+    PrintTree(host.Entries(), style);
+    if (app.scanner) {
+        const ScanTotals& t = app.scanner->totals;
+        std::printf("%" PRIu32 " entries: %" PRIu32 " folders, %" PRIu32 " files, %" PRIu64 " bytes\n",
+                    t.entryCount, t.folderCount, t.fileCount, t.totalBytes);
+    }
+}
+
+int RunScanCommand(const std::string& source, const OutputOptions& out) {
+    if (::access(source.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "tamsire: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
+        return kExitError;
+    }
+    VolumeTable::Assign(0, VolumeSource{source, 0, 0});
+    ScanTarget target;
+    target.driveCode = 0;
+    target.fileSystem = ProbeVolume(0);
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(source, ec);
+    target.totalSectors = ec ? 0 : bytes / kSectorSize;
+
+    AppState app;
+    ConsoleHost host(app, ::isatty(STDERR_FILENO) != 0);
+    ConsoleHost::InstallStopHandler();
+    const bool found = RunScan(host, target);
+    if (!found) return kExitInvalid;
+    PrintResult(host, app, out);
+    return kExitFound;
+}
+
+}  // namespace
+}  // namespace tamsire
+
+int main(int argc, char** argv) {
+    using namespace tamsire;
+    CLI::App app{"tamsire: finds deleted and lost files and folders on FAT12, FAT16, FAT32 and NTFS volumes.\n"
+                 "The source is only ever read."};
+    app.require_subcommand(1);
+
+    OutputOptions out;
+    std::string source;
+    auto* scan = app.add_subcommand("scan", "Scan a block device or a disk image and print the rebuilt tree");
+    scan->add_option("SOURCE", source, "Block device (e.g. /dev/sdb1) or image file")->required();
+    scan->add_flag("--tsv", out.tsv,
+                   "Print tab-separated lines: id parent_id type deleted size file_id modified created accessed path");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (scan->parsed()) return RunScanCommand(source, out);
+    return kExitError;
+}

@@ -1,0 +1,98 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "scan/SectorReader.h"
+#include "scan/VolumeTable.h"
+#include "support/Fixtures.h"
+
+namespace tamsire {
+namespace {
+
+class SectorReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VolumeTable::Reset();
+        path_ = test::TempDir() + "/sparse.img";
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override {
+        VolumeTable::Reset();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void WriteAt(uint64_t offset, const std::string& text) {
+        ASSERT_EQ(::pwrite(fd_, text.data(), text.size(), static_cast<off_t>(offset)), ssize_t(text.size()));
+    }
+    std::string path_;
+    int fd_ = -1;
+};
+
+TEST_F(SectorReaderTest, ReadsBeyondFourGiBOfASparseImage) {
+    // Sector 8,388,608 starts exactly at 4 GiB; a 32-bit offset would wrap to 0.
+    const uint64_t sector = 8388608ULL + 3;
+    WriteAt(0, "start");
+    WriteAt(sector * 512, "far sector");
+    ASSERT_EQ(::ftruncate(fd_, static_cast<off_t>((sector + 1) * 512)), 0);
+    VolumeTable::Assign(0, {path_, 0, 0});
+    std::array<char, 512> buf{};
+    ASSERT_TRUE(ReadSectors(0, sector, buf.data(), buf.size()));
+    EXPECT_EQ(std::string(buf.data()), "far sector");
+    ASSERT_TRUE(ReadSectors(0, 0, buf.data(), buf.size()));
+    EXPECT_EQ(std::string(buf.data()), "start");
+}
+
+TEST_F(SectorReaderTest, ShortReadsAndBadRequestsFail) {
+    ASSERT_EQ(::ftruncate(fd_, 512 * 3 + 100), 0);  // three sectors and a piece
+    VolumeTable::Assign(0, {path_, 0, 0});
+    std::array<char, 1024> buf{};
+    EXPECT_TRUE(ReadSectors(0, 1, buf.data(), 1024));
+    EXPECT_FALSE(ReadSectors(0, 3, buf.data(), 512)) << "the last sector is cut short";
+    EXPECT_FALSE(ReadSectors(0, 2, buf.data(), 1024));
+    EXPECT_FALSE(ReadSectors(0, 0, buf.data(), 100)) << "not a whole sector";
+    EXPECT_FALSE(ReadSectors(0, UINT64_MAX / 256, buf.data(), 512)) << "offset overflow";
+    EXPECT_FALSE(ReadSectors(7, 0, buf.data(), 512)) << "empty drive code";
+}
+
+TEST_F(SectorReaderTest, DriveCodesMapToSourcesWithOffsetAndLength) {
+    WriteAt(0, "disk boot");
+    WriteAt(2048 * 512, "partition boot");
+    ASSERT_EQ(::ftruncate(fd_, 4096 * 512), 0);
+    auto whole = VolumeTable::Register({path_, 0, 0});
+    auto part = VolumeTable::Register({path_, 2048 * 512, 1024 * 512});
+    ASSERT_TRUE(whole && part);
+    EXPECT_NE(*whole, *part);
+    EXPECT_EQ(VolumeTable::Register({path_, 0, 0}), whole) << "the same source keeps its code";
+    EXPECT_EQ(VolumeTable::PathOf(*part), path_);
+
+    std::array<char, 512> buf{};
+    ASSERT_TRUE(ReadSectors(*whole, 0, buf.data(), 512));
+    EXPECT_EQ(std::string(buf.data()), "disk boot");
+    ASSERT_TRUE(ReadSectors(*part, 0, buf.data(), 512));
+    EXPECT_EQ(std::string(buf.data()), "partition boot");
+    EXPECT_TRUE(ReadSectors(*part, 1023, buf.data(), 512));
+    EXPECT_FALSE(ReadSectors(*part, 1024, buf.data(), 512)) << "past the partition's end";
+
+    VolumeTable::Forget(*part);
+    EXPECT_FALSE(VolumeTable::Lookup(*part).has_value());
+    // Codes 128 and up name whole disks, never rows of the table.
+    auto disk = VolumeTable::Lookup(128);
+    if (disk) {
+        EXPECT_EQ(disk->path.rfind("/dev/", 0), 0u);
+    }
+}
+
+TEST_F(SectorReaderTest, VolumeIsOpenedReadOnly) {
+    VolumeTable::Assign(0, {path_, 0, 0});
+    const int fd = OpenVolume(0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace tamsire

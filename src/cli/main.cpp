@@ -13,6 +13,7 @@
 
 #include "ConsoleHost.h"
 #include "EntryTsv.h"
+#include "ScanFileCommands.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
@@ -26,6 +27,7 @@ enum ExitCode { kExitFound = 0, kExitError = 1, kExitInvalid = 2 };
 
 struct OutputOptions {
     bool tsv = false;
+    std::string saveTo;  // scan: also write a scan information file
 };
 
 DateStyle DateStyleOf(const AppState& app) {
@@ -76,6 +78,7 @@ int RunScanCommand(const std::string& source, const OutputOptions& out) {
     const bool found = RunScan(host, target);
     if (!found) return kExitInvalid;
     PrintResult(host, app, out);
+    if (!out.saveTo.empty() && !SaveScanFileCommand(host, out.saveTo)) return kExitError;
     return kExitFound;
 }
 
@@ -95,8 +98,16 @@ int main(int argc, char** argv) {
     scan->add_flag("--tsv", out.tsv,
                    "Print tab-separated lines: id parent_id type deleted size file_id modified created accessed path");
 
+    scan->add_option("--save", out.saveTo, "Also save the scan to this scan information file (replaced when it exists)");
+    std::string scanFile;
+    auto* open = app.add_subcommand("open", "Load a saved scan information file and print its tree");
+    open->add_option("FILE", scanFile, "Scan information file written by --save or the window")->required();
+    open->add_flag("--tsv", out.tsv, "Print tab-separated lines, as scan --tsv does");
+
     CLI11_PARSE(app, argc, argv);
 
     if (scan->parsed()) return RunScanCommand(source, out);
+    if (open->parsed())
+        return OpenScanFileCommand(scanFile, [&](const ProcessHost& h, const AppState& a) { PrintResult(h, a, out); });
     return kExitError;
 }

@@ -1,0 +1,156 @@
+#include "CLeftView.h"
+
+#include <QMouseEvent>
+
+#include "FileListModel.h"
+#include "FolderTreeModel.h"
+#include "MarkBoxStyle.h"
+#include "ViewItemDelegate.h"
+
+namespace tamsire {
+
+using views::FolderTreeModel;
+
+CLeftView::CLeftView(AppState& app, const EntryList& entries, QWidget* parent)
+    : QTreeView(parent), app_(app), entries_(entries), model_(new FolderTreeModel(entries, this)) {
+    auto* style = new views::MarkBoxStyle;
+    style->setParent(this);
+    setStyle(style);
+    setItemDelegate(new views::ViewItemDelegate(this));
+    setModel(model_);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
+}
+
+CLeftView::~CLeftView() = default;
+
+void CLeftView::ClearTree() {
+    model_->Clear();
+    app_.m_bScanPresent = 0;
+}
+
+void CLeftView::OnRootCreated() { model_->ShowRootOnly(); }
+
+void CLeftView::OnEntryAdded(size_t index) {
+    // The tree grows open while a scan runs, so new folders show as found.
+    const QModelIndex parent = model_->InsertFolder(index);
+    if (parent.isValid()) expand(parent);
+}
+
+void CLeftView::RebuildTree() { model_->Rebuild(); }
+
+uint32_t CLeftView::IdOf(const QModelIndex& index) const {
+    const size_t record = model_->RecordOf(index);
+    return record == EntryList::npos ? kNoParentId : entries_[record].id;
+}
+
+void CLeftView::CollapseTopFolders() {
+    const QModelIndex root = model_->RootIndex();
+    for (int row = 0, rows = model_->rowCount(root); row < rows; ++row) collapse(model_->index(row, 0, root));
+}
+
+void CLeftView::CollapseChildren(const QModelIndex& index) {
+    for (int row = 0, rows = model_->rowCount(index); row < rows; ++row) collapse(model_->index(row, 0, index));
+}
+
+void CLeftView::Select(const QModelIndex& index) {
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void CLeftView::ShowRoot(bool collapseFirst) {
+    const QModelIndex root = model_->RootIndex();
+    if (!root.isValid()) return;
+    if (collapseFirst) collapse(root);
+    expand(root);
+    const uint32_t rootId = IdOf(root);
+    emit folderSelected(rootId);
+    alreadyShown_ = rootId;
+    Select(root);
+    alreadyShown_.reset();
+}
+
+bool CLeftView::SelectFolder(uint32_t id) {
+    const QModelIndex index = model_->IndexOfRecord(entries_.FindFolderById(id));
+    if (!index.isValid()) return false;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) expand(above);
+    expand(index);
+    Select(index);
+    return true;
+}
+
+bool CLeftView::OpenChildFolder(uint32_t id) {
+    const QModelIndex selected = currentIndex();
+    if (!selected.isValid()) return false;
+    for (int row = 0, rows = model_->rowCount(selected); row < rows; ++row) {
+        const QModelIndex child = model_->index(row, 0, selected);
+        if (IdOf(child) != id) continue;
+        CollapseChildren(child);
+        expand(child);
+        Select(child);
+        return true;
+    }
+    return false;
+}
+
+bool CLeftView::GoUp() {
+    const QModelIndex parent = currentIndex().parent();
+    if (!parent.isValid()) return false;
+    expand(parent);
+    Select(parent);
+    return true;
+}
+
+std::optional<uint32_t> CLeftView::SelectedFolderId() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return IdOf(current);
+}
+
+void CLeftView::OnCurrentChanged(const QModelIndex& current) {
+    if (!current.isValid()) return;
+    // Go Up needs a parent; a sub-folder that happens to be named "Root" has one.
+    app_.m_bCanGoUp = current.parent().isValid() ? 1 : 0;
+    const uint32_t id = IdOf(current);
+    if (alreadyShown_ != id) emit folderSelected(id);
+    app_.m_bListFocusedOnce = 0;
+}
+
+void CLeftView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) {
+        event->accept();  // a click beside every item does nothing at all
+        return;
+    }
+    app_.m_bFocusInTree = 1;
+    const views::ItemPart part = views::HitTestItem(*this, index, point);
+    if (part == views::ItemPart::MarkBox) {
+        // Marking does not move the selection.
+        emit markBoxClicked(IdOf(index));
+        event->accept();
+        return;
+    }
+    if (part == views::ItemPart::Icon || part == views::ItemPart::Label) {
+        // The list follows a click on a folder at once, even on the selected one.
+        app_.m_bCanGoUp = index.parent().isValid() ? 1 : 0;
+        alreadyShown_ = IdOf(index);
+        emit folderSelected(*alreadyShown_);
+    }
+    // Clicking an open folder closes its sub-folders while it stays open.
+    CollapseChildren(index);
+    QTreeView::mousePressEvent(event);
+    alreadyShown_.reset();
+}
+
+}  // namespace tamsire

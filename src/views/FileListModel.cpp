@@ -1,0 +1,258 @@
+#include "FileListModel.h"
+
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
+#include <cstdio>
+
+#include "CIconCache.h"
+#include "RowQuickSort.h"
+#include "SortKeys.h"
+#include "scan/Strings.h"
+
+namespace tamsire::views {
+
+namespace {
+
+enum : uint32_t {
+    kIdsName = 61267,
+    kIdsSize = 61270,
+    kIdsFolder = 61272,
+    kIdsFiles = 61273,
+    kIdsCreatedDate = 61278,
+    kIdsType = 61280,
+    kIdsModifiedDate = 61281,
+    kIdsAccessedDate = 61282,
+    kIdsFileId = 61283,
+    kIdsDeletedFolder = 61335,
+    kIdsDeletedFile = 61336,
+};
+
+constexpr uint32_t kColumnTitles[kColumnCount] = {kIdsName,         kIdsType,        kIdsSize,        kIdsModifiedDate,
+                                                  kIdsCreatedDate, kIdsAccessedDate, kIdsFileId};
+
+QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Reads a cell text as a decimal number: leading blanks skipped, reading
+// stops at the first character that is not a digit.
+int64_t NumberOf(const std::u16string& text) {
+    size_t k = 0;
+    while (k < text.size() && text[k] == u' ') ++k;
+    bool negative = false;
+    if (k < text.size() && (text[k] == u'-' || text[k] == u'+')) negative = text[k++] == u'-';
+    uint64_t value = 0;
+    for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k) value = value * 10 + (text[k] - u'0');
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+DateColumn DateColumnOf(int column) {
+    return column == kColumnModified ? DateColumn::Modified
+           : column == kColumnCreated ? DateColumn::Created
+                                      : DateColumn::Accessed;
+}
+
+}  // namespace
+
+FileListModel::FileListModel(const EntryList& entries, CIconCache& icons, QObject* parent)
+    : QAbstractTableModel(parent), entries_(entries), icons_(icons) {}
+
+void FileListModel::Fill(uint32_t folderId, DateStyle style) {
+    beginResetModel();
+    rows_.clear();
+    hotRow_ = -1;
+    style_ = style;
+    const std::vector<size_t>& contents = entries_.Contents(folderId);
+    rows_.reserve(contents.size());
+    for (size_t index : contents) {
+        const EntryRecord& record = entries_[index];
+        rows_.push_back({index, icons_.GetIconIndex(record.name, record.attributes, record.deleted)});
+    }
+    endResetModel();
+}
+
+void FileListModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    hotRow_ = -1;
+    endResetModel();
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+size_t FileListModel::RecordAt(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return EntryList::npos;
+    // The entry list may have been replaced under a list that was not cleared.
+    const size_t record = rows_[row].record;
+    return record < entries_.Size() ? record : EntryList::npos;
+}
+
+uint32_t FileListModel::IdAt(int row) const {
+    const size_t record = RecordAt(row);
+    return record == EntryList::npos ? kNoParentId : entries_[record].id;
+}
+
+int FileListModel::RowOfId(uint32_t id) const {
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].record < entries_.Size() && entries_[rows_[row].record].id == id) return static_cast<int>(row);
+    return -1;
+}
+
+std::u16string FileListModel::CellText(int row, int column) const {
+    const size_t index = RecordAt(row);
+    if (index == EntryList::npos) return {};
+    const EntryRecord& record = entries_[index];
+    switch (column) {
+    case kColumnName: return record.name;
+    case kColumnType:
+        return LoadString(record.IsFolder() ? (record.deleted ? kIdsDeletedFolder : kIdsFolder)
+                                            : (record.deleted ? kIdsDeletedFile : kIdsFiles));
+    case kColumnSize: return Ascii(std::to_string(record.IsFolder() ? 0 : record.size));
+    case kColumnModified:
+    case kColumnCreated:
+    case kColumnAccessed: return Ascii(FormatDate(record, DateColumnOf(column), style_));
+    case kColumnFileId: {
+        char text[16];
+        std::snprintf(text, sizeof text, "%7lu", static_cast<unsigned long>(DisplayedFileId(record, style_)));
+        return Ascii(text);
+    }
+    default: return {};
+    }
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int row = index.row(), column = index.column();
+    const size_t record = RecordAt(row);
+    if (record == EntryList::npos) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return ToQString(CellText(row, column));
+    case Qt::DecorationRole:
+        if (column == kColumnName) return icons_.Icon(rows_[row].icon);
+        return {};
+    case Qt::CheckStateRole:
+        if (column != kColumnName) return {};
+        switch (entries_[record].markState) {
+        case kMarked: return Qt::Checked;
+        case kPartlyMarked: return Qt::PartiallyChecked;
+        default: return Qt::Unchecked;
+        }
+    case Qt::TextAlignmentRole:
+        return column <= kColumnType ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                     : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (row == hotRow_) {
+            QColor hot = QGuiApplication::palette().color(QPalette::Highlight);
+            hot.setAlpha(60);
+            return QBrush(hot);
+        }
+        return {};
+    case kEntryIdRole: return entries_[record].id;
+    default: return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DisplayRole) return ToQString(LoadString(kColumnTitles[section]));
+    if (role == Qt::TextAlignmentRole)
+        return section <= kColumnType ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                      : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void FileListModel::SetHotRow(int row) {
+    const int old = hotRow_;
+    hotRow_ = (row >= 0 && row < rowCount()) ? row : -1;
+    if (old >= 0 && old < rowCount()) emit dataChanged(index(old, 0), index(old, kColumnCount - 1));
+    if (hotRow_ >= 0) emit dataChanged(index(hotRow_, 0), index(hotRow_, kColumnCount - 1));
+}
+
+void FileListModel::RelabelColumns() { emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1); }
+
+template <class Key, class MakeKey, class Less, class Differ>
+void FileListModel::SortRows(int column, bool ascending, int first, int last, MakeKey makeKey, Less less,
+                             Differ differ) {
+    if (column < 0 || column >= kColumnCount) return;
+    if (last == -1) last = rowCount() - 1;
+    if (first < 0 || last >= rowCount() || first >= last) return;
+
+    const int count = last - first + 1;
+    // Keys are taken once per row and travel with their rows; `order` records
+    // where each row came from.
+    std::vector<Key> keys(static_cast<size_t>(last) + 1);
+    std::vector<int> order(count);
+    for (int k = 0; k < count; ++k) {
+        keys[first + k] = makeKey(first + k);
+        order[k] = k;
+    }
+    RowQuickSort(keys, first, last, ascending, less, differ, [&](int a, int b) {
+        std::swap(keys[a], keys[b]);
+        std::swap(order[a - first], order[b - first]);
+    });
+    ApplyOrder(first, order);
+}
+
+void FileListModel::ApplyOrder(int first, const std::vector<int>& order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<Row> old(rows_.begin() + first, rows_.begin() + first + static_cast<int>(order.size()));
+    std::vector<int> newPlace(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        rows_[first + k] = old[order[k]];
+        newPlace[order[k]] = static_cast<int>(k);
+    }
+    auto moved = [&](int row) {
+        return (row >= first && row < first + static_cast<int>(order.size())) ? first + newPlace[row - first] : row;
+    };
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) to.append(this->index(moved(index.row()), index.column()));
+    changePersistentIndexList(from, to);
+    if (hotRow_ >= 0) hotRow_ = moved(hotRow_);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::SortByText(int column, bool ascending, int first, int last) {
+    struct TextKey {
+        QString folded;  // orders the rows: case does not count
+        QString text;    // decides a swap: case counts
+    };
+    SortRows<TextKey>(
+        column, ascending, first, last,
+        [&](int row) {
+            QString text = ToQString(CellText(row, column));
+            return TextKey{text.toCaseFolded(), text};
+        },
+        [](const TextKey& a, const TextKey& b) { return a.folded < b.folded; },
+        [](const TextKey& a, const TextKey& b) { return a.text != b.text; });
+}
+
+void FileListModel::SortByNumber(int column, bool ascending, int first, int last) {
+    SortRows<int64_t>(
+        column, ascending, first, last, [&](int row) { return NumberOf(CellText(row, column)); },
+        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+}
+
+void FileListModel::SortByDate(int column, bool ascending, int first, int last) {
+    SortRows<int64_t>(
+        column, ascending, first, last,
+        [&](int row) {
+            const std::u16string text = CellText(row, column);
+            return DateSortKey(std::string(text.begin(), text.end()));
+        },
+        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+}
+
+}  // namespace tamsire::views

@@ -1,0 +1,64 @@
+#pragma once
+// The folder tree as an item model over the entry list: "Root" on top, then
+// every folder that has a place in the tree, siblings in alphabetical order
+// (case ignored, equal names in the order found). An item's internal id is
+// its record's index in the entry list. The model only shows folders it was
+// told about (OnRootCreated, OnEntryAdded, Rebuild), so the entry list may
+// run ahead of it.
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <cstdint>
+#include <vector>
+
+#include "scan/EntryList.h"
+
+namespace tamsire::views {
+
+class FolderTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit FolderTreeModel(const EntryList& entries, QObject* parent = nullptr);
+
+    // Shows nothing (the entry list is about to be replaced).
+    void Clear();
+    // Shows the root record alone.
+    void ShowRootOnly();
+    // Inserts the folder at entry-list `index` under its tree parent at its
+    // sorted place. Files and folders outside the tree are ignored.
+    // Returns the parent's model index, or an invalid index when nothing was inserted.
+    QModelIndex InsertFolder(size_t index);
+    // Shows every tree folder of the entry list at once.
+    void Rebuild();
+
+    // The item of the record at entry-list `index` (invalid when not shown).
+    QModelIndex IndexOfRecord(size_t index) const;
+    // The record behind an item (npos for an invalid index).
+    size_t RecordOf(const QModelIndex& index) const;
+    QModelIndex RootIndex() const;
+    bool HasRoot() const { return hasRoot_; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const std::vector<size_t>& ChildrenOf(size_t record) const;
+    bool Shown(size_t record) const;
+    // Position of `record` among its tree siblings.
+    int RowOf(size_t record) const;
+    bool NameLess(size_t a, size_t b) const;
+
+    const EntryList& entries_;
+    bool hasRoot_ = false;
+    // Shown tree children per record index, in display order.
+    std::vector<std::vector<size_t>> children_;
+    std::vector<uint8_t> shown_;
+    QIcon rootIcon_, folderIcon_, deletedFolderIcon_;
+};
+
+}  // namespace tamsire::views

@@ -14,7 +14,7 @@ bool SaveScanFileCommand(ProcessHost& host, const std::string& path) {
 }
 
 int OpenScanFileCommand(const std::string& path,
-                        const std::function<void(const ProcessHost&, const AppState&)>& print) {
+                        const std::function<void(ProcessHost&, AppState&)>& print) {
     AppState app;
     ConsoleHost host(app, ::isatty(STDERR_FILENO) != 0);
     ConsoleHost::InstallStopHandler();

@@ -17,6 +17,6 @@ bool SaveScanFileCommand(ProcessHost& host, const std::string& path);
 // Loads `path` and hands the loaded scan to `print`. Returns the exit code:
 // 0 loaded with entries, 2 not a valid scan file, 1 the file cannot be read.
 int OpenScanFileCommand(const std::string& path,
-                        const std::function<void(const ProcessHost&, const AppState&)>& print);
+                        const std::function<void(ProcessHost&, AppState&)>& print);
 
 }  // namespace tamsire

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BrowseOptions.h"
 #include "ConsoleHost.h"
 #include "EntryTsv.h"
 #include "ScanFileCommands.h"
@@ -28,6 +29,7 @@ enum ExitCode { kExitFound = 0, kExitError = 1, kExitInvalid = 2 };
 struct OutputOptions {
     bool tsv = false;
     std::string saveTo;  // scan: also write a scan information file
+    BrowseOptions browse;  // --find and the mask options
 };
 
 DateStyle DateStyleOf(const AppState& app) {
@@ -45,8 +47,9 @@ void PrintTree(const EntryList& entries, DateStyle style) {
     }
 }
 
-void PrintResult(const ProcessHost& host, const AppState& app, const OutputOptions& out) {
+void PrintResult(ProcessHost& host, AppState& app, const OutputOptions& out) {
     const DateStyle style = DateStyleOf(app);
+    if (RunBrowseOptions(host, out.browse, out.tsv, style)) return;
     if (out.tsv) {
         WriteTsv(stdout, host.Entries(), style);
         return;
@@ -104,10 +107,13 @@ int main(int argc, char** argv) {
     open->add_option("FILE", scanFile, "Scan information file written by --save or the window")->required();
     open->add_flag("--tsv", out.tsv, "Print tab-separated lines, as scan --tsv does");
 
+    AddBrowseOptions(*scan, out.browse);
+    AddBrowseOptions(*open, out.browse);
     CLI11_PARSE(app, argc, argv);
+    if (!CheckBrowseOptions(out.browse)) return kExitError;
 
     if (scan->parsed()) return RunScanCommand(source, out);
     if (open->parsed())
-        return OpenScanFileCommand(scanFile, [&](const ProcessHost& h, const AppState& a) { PrintResult(h, a, out); });
+        return OpenScanFileCommand(scanFile, [&](ProcessHost& h, AppState& a) { PrintResult(h, a, out); });
     return kExitError;
 }

@@ -57,8 +57,7 @@ void ProcessHost::AddEntry(const EntryRecord& record, std::u16string_view name) 
     UpdateTotalsPane();
 }
 
-void ProcessHost::StartProcess(std::u16string_view activity, int code, uint32_t maximum,
-                               std::optional<std::u16string> caption) {
+void ProcessHost::BeginProcess() {
     app_.m_bAbort = 0;
     app_.m_bScanPresent = 0;
     app_.m_bProcessDone = 0;
@@ -66,6 +65,11 @@ void ProcessHost::StartProcess(std::u16string_view activity, int code, uint32_t 
     app_.m_bFindNextAvailable = 0;
     app_.m_bBusy = 1;
     OnProcessStarted();
+}
+
+void ProcessHost::StartProcess(std::u16string_view activity, int code, uint32_t maximum,
+                               std::optional<std::u16string> caption) {
+    BeginProcess();
     AddLogEntry(activity, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), code);
     BeginProgress(maximum, std::move(caption));
 }
@@ -75,6 +79,13 @@ void ProcessHost::WriteEndRow() {
         AddLogEntry(u"", LoadString(IDS_PROCESS_ABORTED), TimeStampText(IDS_ABORTED_ON), kLogAborted);
     else
         AddLogEntry(u"", LoadString(IDS_PROCESS_COMPLETED), TimeStampText(IDS_COMPLETED_ON), kLogCompleted);
+}
+
+EntryList ProcessHost::ReplaceEntries(EntryList entries) {
+    EntryList old = std::move(entries_);
+    entries_ = std::move(entries);
+    OnEntriesReplaced();
+    return old;
 }
 
 }  // namespace tamsire

@@ -74,17 +74,26 @@ public:
     // Adds a copy of `record` named `name` to the entry list (and the tree).
     virtual void AddEntry(const EntryRecord& record, std::u16string_view name);
 
-    // The start phase of a process: clears the per-process flags, sets busy,
-    // writes the start row and begins a progress bar with `maximum`.
+    // The start phase of a process without a log row or a bar (masks):
+    // clears the per-process flags, sets busy, puts the tool bar in its busy state.
+    void BeginProcess();
+    // The start phase of a process: BeginProcess, then the start row and a
+    // progress bar with `maximum`.
     void StartProcess(std::u16string_view activity, int code, uint32_t maximum,
                       std::optional<std::u16string> caption = std::nullopt);
     // The end row for a process that completed or was stopped.
     void WriteEndRow();
 
+    // Makes `entries` the entry list (a mask and Unmask swap whole lists)
+    // and returns the list it replaces.
+    EntryList ReplaceEntries(EntryList entries);
+
 protected:
     // Hooks for hosts that show a tree: called after the list changed.
     virtual void OnRootCreated() {}
     virtual void OnEntryAdded(size_t /*index*/) {}
+    // Called after ReplaceEntries: every view of the list must start again.
+    virtual void OnEntriesReplaced() {}
     // Called when a process starts, to put the tool bar in its busy state.
     virtual void OnProcessStarted() {}
 

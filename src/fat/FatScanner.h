@@ -1,10 +1,43 @@
 #pragma once
-// Scans one FAT12, FAT16 or FAT32 volume.
+// Scans one FAT12, FAT16 or FAT32 volume: checks the boot sector, picks and
+// loads a FAT copy, and rebuilds the folder tree with every deleted file and
+// folder it can find. Existing files are walked over but not listed.
+//
+// The public fields are the volume's parameters; scan files store them and
+// the views read them, so they keep their meaning after the scan.
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "FatBootSector.h"
+#include "FatFolderLists.h"
+#include "scan/EntryRecord.h"
 #include "scan/ProcessHost.h"
 #include "scan/VolumeScanner.h"
 
 namespace tamsire {
+
+// How cluster chains are followed.
+enum FatLinkingMode : uint8_t {
+    kLinkFatCopy1 = 0,
+    kLinkFatCopy2 = 1,
+    kLinkContiguous = 2,  // no usable FAT: every directory is its first cluster
+};
+
+// Chains longer than this are cut (a directory that long does not exist on
+// a sane volume; 2 MiB of directory entries is the FAT limit).
+inline constexpr size_t kMaxChainClusters = 524288;
+// "No cluster" marker for the cluster before the first one of a directory.
+inline constexpr uint32_t kNoCluster = 0xFFFFFFFFu;
+
+// What ClassifyEntry makes of a 32-byte entry.
+enum FatEntryClass : int {
+    kEntryImplausible = 0,
+    kEntryOrdinary = 1,
+    kEntryNotAFileOrFolder = 2,  // long-name piece, volume label, or no data cluster
+};
 
 class CFatScanner : public VolumeScanner {
 public:
@@ -12,12 +45,104 @@ public:
     bool KeepsAccessDate() const override { return fatType == 2; }
 
     // Runs the whole scan through `host`. Returns false when the volume is
-    // not a usable FAT volume; the caller then ends the process.
+    // not a usable FAT volume (neither boot sector usable, or the FAT32 root
+    // out of range); a failure row has then been logged and the caller ends
+    // the process.
     bool Scan(ProcessHost& host);
 
-    uint8_t fatType = 0;  // 0 FAT12, 1 FAT16, 2 FAT32
-    uint32_t nextId = 2;
-    uint32_t volumeStart = 0;
+    // Frees the lists and the FAT buffer; the parameters and totals stay.
+    void Release();
+
+    // --- Volume parameters (driveCode and totalSectors live in the base) ---
+    uint8_t sectorsPerCluster = 0;
+    uint8_t fatType = 0;                 // 0 FAT12, 1 FAT16, 2 FAT32
+    std::vector<uint8_t> fatBuffer;      // the chosen FAT copy; empty in contiguous mode
+    uint32_t nextId = 2;                 // id of the next directory entry read
+    uint32_t volumeStart = 0;            // sector of the boot sector within the opened volume
+    uint32_t sectorsPerFat = 0;
+    uint32_t rootCluster = 0;            // FAT32
+    uint32_t rootDirSectors = 0;         // FAT12/16 fixed root area
+    uint32_t reservedSectors = 0;
+    uint32_t clusterCount = 0;           // data clusters: numbers 2 .. clusterCount + 1
+    uint8_t linkingMode = kLinkFatCopy1; // FatLinkingMode
+    VisitedFolders visitedFolders;
+    DeferredFolders deferredFolders;
+
+    // --- Boot sector ---
+    void ApplyBootParams(const FatBootParams& params);
+    // 0: copy 1 carries a media signature, 1: only copy 2 does, 2: neither.
+    int CheckFatSignature() const;
+
+    // --- FAT copies ---
+    struct FatComparison {
+        bool identical = true;
+        uint32_t firstDifferentSector = 0;  // sectorsPerFat when identical
+    };
+    void SelectFat();
+    FatComparison CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2);
+    uint32_t VerifyFatCopy(uint32_t firstSector, int copy);
+    void LoadFat(uint8_t mode);
+
+    // --- Tree ---
+    bool BuildTree();
+    std::vector<uint32_t> ClusterChain(uint32_t start);
+    int ClassifyEntry(std::span<const uint8_t> entry);
+    bool MakeEntry(std::span<const uint8_t> data, uint32_t offset, EntryRecord& record, uint32_t previousCluster,
+                   std::u16string& name);
+
+    // --- Geometry ---
+    uint64_t FatCopyStart(int copy) const;
+    uint64_t FirstSectorOfCluster(uint32_t cluster) const;
+    uint32_t ClusterBytes() const { return uint32_t(sectorsPerCluster) * 512u; }
+    // True for a cluster number that names a data cluster of this volume.
+    bool IsDataCluster(uint32_t cluster) const {
+        return cluster >= 2 && uint64_t(cluster) <= uint64_t(clusterCount) + 1;
+    }
+    // The next cluster of `cluster` from the FAT buffer, or nothing when the
+    // entry lies outside the buffer.
+    bool NextCluster(uint32_t cluster, uint32_t& next) const;
+    // The size of the volume we trust: the drive list's, or the boot
+    // sector's when the drive list gave none.
+    uint64_t VolumeSectors() const { return totalSectors ? totalSectors : bootTotalSectors_; }
+
+private:
+    // Where a directory entry was found, for the deferred list.
+    struct EntryPlace {
+        uint32_t offset = 0;
+        uint32_t previousCluster = kNoCluster;
+        uint32_t holdingCluster = 0;
+    };
+    enum class DirScan { ClusterDone, EndOfDirectory, Descend, Stopped };
+    struct DirScanResult {
+        DirScan outcome = DirScan::ClusterDone;
+        uint32_t resumeOffset = 0;  // Descend: the entry after the subfolder's
+        uint32_t childId = 0;
+        uint32_t childCluster = 0;
+    };
+
+    bool TryBootSector(uint64_t sector, bool backupCopy);
+    void ComputeClusterCount();
+    void LogFailure();
+
+    bool ReadCluster(uint32_t cluster, std::vector<uint8_t>& data);
+    bool StopRequested();
+    void AddFound(const EntryRecord& record, const std::u16string& name);
+    bool HandleEntry(const EntryRecord& record, const std::u16string& name, const EntryPlace& place,
+                     bool inSubdirectory);
+    void WalkFixedRoot();
+    void WalkRootChain();
+    void WalkDirectory(uint32_t folderId, uint32_t firstCluster, bool deleted);
+    DirScanResult ScanDirCluster(std::span<const uint8_t> data, EntryRecord& recordTemplate,
+                                 uint32_t previousCluster, uint32_t thisCluster, uint32_t startOffset);
+    void AddDeletedFolders();
+    void ReadLongName(std::span<const uint8_t> data, uint32_t offset, uint32_t previousCluster,
+                      std::u16string& name, bool& found);
+
+    ProcessHost* host_ = nullptr;  // the host of the running scan; not owned
+    uint64_t bootTotalSectors_ = 0;
+    std::vector<uint8_t> rootArea_;      // FAT12/16 fixed root, read once
+    std::vector<uint8_t> previousTail_;  // last sectors of a previous cluster (long names)
+    bool quitting_ = false;
 };
 
 }  // namespace tamsire

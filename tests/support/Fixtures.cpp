@@ -47,6 +47,7 @@ std::string FixtureImage(const std::string& name) {
         return {};
     }
     const fs::path image = Root().path / name;
+    fs::create_directories(image.parent_path());  // names may carry a folder ("dftt/...")
     const std::string command = "gzip -dc '" + packed.string() + "' > '" + image.string() + "'";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "cannot unpack " << packed;

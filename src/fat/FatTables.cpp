@@ -1,0 +1,204 @@
+// Choosing the FAT copy to trust: signatures, comparison, verification and
+// loading of the chosen copy.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "FatBytes.h"
+#include "FatScanner.h"
+#include "FatTexts.h"
+#include "scan/SectorReader.h"
+#include "scan/Strings.h"
+#include "scan/TextUtil.h"
+
+namespace tamsire {
+
+namespace {
+
+constexpr uint32_t kBlockSectors = 64;  // 32 KiB per read
+
+std::u16string WithNumber(std::u16string_view text, const char* separator, long number) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%s%ld", separator, number);
+    std::u16string out(text);
+    out += FromUtf8(digits);
+    return out;
+}
+
+// "%d %s": the count and "Error found".
+std::u16string ErrorCountText(uint32_t errors) {
+    return WithNumber(u"", "", long(errors)) + u" " + fattext::kErrorFound;
+}
+
+bool HasMediaSignature(const uint8_t* sector) {
+    return (sector[0] == 0xF8 || sector[0] == 0xF0) && sector[1] == 0xFF && sector[2] == 0xFF;
+}
+
+// Reads `count` sectors; on failure the range is left zeroed, so a bad read
+// looks the same every time.
+void ReadOrZero(uint8_t drive, uint64_t sector, uint8_t* out, uint32_t count) {
+    if (!ReadSectors(drive, sector, out, size_t(count) * kSectorSize)) std::memset(out, 0, size_t(count) * kSectorSize);
+}
+
+}  // namespace
+
+void CFatScanner::SelectFat() {
+    auto copyValid = [this](int copy) {
+        std::array<uint8_t, kSectorSize> sector{};
+        return ReadSectors(driveCode, FatCopyStart(copy), sector.data(), sector.size()) &&
+               HasMediaSignature(sector.data());
+    };
+    const bool valid1 = copyValid(1);
+    const bool valid2 = copyValid(2);
+    if (!(valid1 && valid2)) {
+        LoadFat(valid1 ? kLinkFatCopy1 : valid2 ? kLinkFatCopy2 : kLinkContiguous);
+        return;
+    }
+
+    const size_t bytes = size_t(sectorsPerFat) * kSectorSize;
+    std::vector<uint8_t> copy1(bytes), copy2(bytes);
+    host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON),
+                       kLogInfo);
+    const FatComparison result = CompareFatCopies(copy1, copy2);
+    if (result.identical) {
+        host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_COMPLETED),
+                           fattext::kIdenticalCopies, kLogCompleted);
+        fatBuffer = std::move(copy1);
+        linkingMode = kLinkFatCopy1;
+        return;
+    }
+    copy1 = {};
+    copy2 = {};
+    host_->AddLogEntry(u"", LoadString(IDS_PROCESS_COMPLETED), fattext::kMismatchInFatCopies, kLogFailure);
+
+    const uint32_t errors1 = VerifyFatCopy(result.firstDifferentSector, 1);
+    if (errors1 > 0)
+        host_->AddLogEntry(u"", LoadString(fattext::kIdsFat1Verified), ErrorCountText(errors1), kLogFailure);
+    const uint32_t errors2 = VerifyFatCopy(result.firstDifferentSector, 2);
+    if (errors2 > 0)
+        host_->AddLogEntry(u"", LoadString(fattext::kIdsFat2Verified), ErrorCountText(errors2), kLogFailure);
+    // A tie keeps copy 1: it is the one the file system itself uses.
+    LoadFat(errors1 > errors2 ? kLinkFatCopy2 : kLinkFatCopy1);
+}
+
+CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2) {
+    const size_t bytes = size_t(sectorsPerFat) * kSectorSize;
+    copy1.assign(bytes, 0);
+    copy2.assign(bytes, 0);
+    host_->BeginProgress(sectorsPerFat / kBlockSectors, std::u16string(fattext::kComparingFatCopies));
+    const uint64_t start1 = FatCopyStart(1), start2 = FatCopyStart(2);
+    uint32_t done = 0;
+    while (done < sectorsPerFat) {
+        // Whole 64-sector blocks, then the rest in one read per copy.
+        const uint32_t count = std::min(kBlockSectors, sectorsPerFat - done);
+        ReadOrZero(driveCode, start1 + done, copy1.data() + size_t(done) * kSectorSize, count);
+        ReadOrZero(driveCode, start2 + done, copy2.data() + size_t(done) * kSectorSize, count);
+        host_->StepProgress();
+        done += count;
+    }
+    host_->EndProgress();
+
+    FatComparison result;
+    result.firstDifferentSector = sectorsPerFat;
+    for (uint32_t s = 0; s < sectorsPerFat; ++s) {
+        const size_t at = size_t(s) * kSectorSize;
+        if (std::memcmp(copy1.data() + at, copy2.data() + at, kSectorSize) != 0) {
+            result.identical = false;
+            result.firstDifferentSector = s;
+            break;
+        }
+    }
+    return result;
+}
+
+uint32_t CFatScanner::VerifyFatCopy(uint32_t firstSector, int copy) {
+    host_->BeginProgress(sectorsPerFat, WithNumber(fattext::kVerifyingFat, "", copy));
+    uint32_t errors = 0;
+    if (firstSector >= sectorsPerFat) {
+        host_->EndProgress();
+        return 0;
+    }
+    // The copy from `firstSector` on, read in blocks; a block that fails is
+    // read again sector by sector so that each bad sector counts once.
+    const uint32_t sectors = sectorsPerFat - firstSector;
+    std::vector<uint8_t> region(size_t(sectors) * kSectorSize, 0);
+    const uint64_t start = FatCopyStart(copy) + firstSector;
+    for (uint32_t done = 0; done < sectors;) {
+        const uint32_t count = std::min(kBlockSectors, sectors - done);
+        uint8_t* out = region.data() + size_t(done) * kSectorSize;
+        if (!ReadSectors(driveCode, start + done, out, size_t(count) * kSectorSize)) {
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!ReadSectors(driveCode, start + done + i, out + size_t(i) * kSectorSize, kSectorSize)) {
+                    std::memset(out + size_t(i) * kSectorSize, 0, kSectorSize);
+                    ++errors;
+                }
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) host_->StepProgress();
+        done += count;
+    }
+
+    // Entries that point past the last data cluster. Entry n starts at byte
+    // n*3/2 (FAT12), 2n (FAT16) or 4n (FAT32) of the copy; we look at those
+    // that start inside the region and end inside the copy, so a FAT12 entry
+    // straddling two sectors counts once, with the sector it starts in.
+    const uint64_t regionStart = uint64_t(firstSector) * kSectorSize;
+    const uint64_t copyEnd = uint64_t(sectorsPerFat) * kSectorSize;
+    const uint64_t maxCluster = uint64_t(clusterCount) + 1;
+    auto at = [&](uint64_t byte) { return region[size_t(byte - regionStart)]; };
+    if (fatType == static_cast<uint8_t>(FatType::Fat12)) {
+        for (uint64_t n = regionStart * 2 / 3; n * 3 / 2 + 1 < copyEnd; ++n) {
+            const uint64_t off = n * 3 / 2;
+            if (off < regionStart) continue;
+            uint32_t v = uint32_t(at(off)) | uint32_t(at(off + 1)) << 8;
+            v = ((n & 1) ? v >> 4 : v) & 0xFFF;
+            if (v < 0xFF8 && v > maxCluster) ++errors;
+        }
+    } else if (fatType == static_cast<uint8_t>(FatType::Fat16)) {
+        for (uint64_t off = regionStart; off + 1 < copyEnd; off += 2) {
+            const uint32_t v = uint32_t(at(off)) | uint32_t(at(off + 1)) << 8;
+            if (v < 0xFFF8 && v > maxCluster) ++errors;
+        }
+    } else {
+        for (uint64_t off = regionStart; off + 3 < copyEnd; off += 4) {
+            const uint32_t v = uint32_t(at(off)) | uint32_t(at(off + 1)) << 8 | uint32_t(at(off + 2)) << 16 |
+                               uint32_t(at(off + 3)) << 24;
+            if (v < 0x0FFFFFFF && v > maxCluster) ++errors;
+        }
+    }
+    host_->EndProgress();
+    return errors;
+}
+
+void CFatScanner::LoadFat(uint8_t mode) {
+    fatBuffer = {};
+    linkingMode = mode;
+    if (mode == kLinkContiguous) return;
+
+    fatBuffer.assign(size_t(sectorsPerFat) * kSectorSize, 0);
+    const int copy = mode == kLinkFatCopy2 ? 2 : 1;
+    const uint64_t start = FatCopyStart(copy);
+    const uint64_t other = FatCopyStart(copy == 1 ? 2 : 1);
+    host_->BeginProgress(sectorsPerFat, std::u16string(fattext::kLoadingFat));
+    host_->AddLogEntry(u"", WithNumber(fattext::kLoadingFat, " ", copy), LoadString(IDS_PROCESS_STARTED), kLogInfo);
+    // Read in blocks for speed; when a block fails, each of its sectors is
+    // read alone and a bad one is taken from the other copy instead.
+    for (uint32_t done = 0; done < sectorsPerFat;) {
+        const uint32_t count = std::min(kBlockSectors, sectorsPerFat - done);
+        uint8_t* out = fatBuffer.data() + size_t(done) * kSectorSize;
+        if (!ReadSectors(driveCode, start + done, out, size_t(count) * kSectorSize)) {
+            for (uint32_t i = 0; i < count; ++i) {
+                uint8_t* sector = out + size_t(i) * kSectorSize;
+                if (!ReadSectors(driveCode, start + done + i, sector, kSectorSize) &&
+                    !ReadSectors(driveCode, other + done + i, sector, kSectorSize))
+                    std::memset(sector, 0, kSectorSize);  // lost in both copies: free clusters
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) host_->StepProgress();
+        done += count;
+    }
+    host_->EndProgress();
+}
+
+}  // namespace tamsire

@@ -1,9 +1,2 @@
+// CNtfsScanner's members live in files by job; see NtfsScanner.h.
 #include "NtfsScanner.h"
-
-namespace tamsire {
-
-bool CNtfsScanner::CheckBootSector(ProcessHost& /*host*/) { return false; }
-bool CNtfsScanner::LoadMftRuns(ProcessHost& /*host*/) { return false; }
-void CNtfsScanner::RunNtfsScan(ProcessHost& /*host*/) {}
-
-}  // namespace tamsire

@@ -1,0 +1,275 @@
+// The first pass: walk the index of every existing folder down from the
+// root, add the folders it names and mark every record it names, so that
+// the second pass adds only what no walked index lists.
+
+#include <cstring>
+#include <memory>
+
+#include "NtfsScanner.h"
+#include "NtfsTexts.h"
+#include "scan/SectorReader.h"
+#include "scan/Strings.h"
+
+namespace tamsire {
+
+using namespace ntfs;
+
+namespace {
+
+// Index entry fields (offsets within the entry).
+constexpr size_t kEntryLength = 8;
+constexpr size_t kEntryFlags = 12;
+constexpr size_t kEntryParent = 16;
+constexpr size_t kEntryCreated = 24;
+constexpr size_t kEntryModified = 32;
+constexpr size_t kEntryMftChanged = 40;
+constexpr size_t kEntryAttributes = 72;  // file attribute flags of the name
+constexpr size_t kEntryNameLength = 80;
+constexpr size_t kEntryNameSpace = 81;
+constexpr size_t kEntryName = 82;
+constexpr uint8_t kEntryIsLast = 0x02;
+constexpr uint8_t kNameSpaceDos = 2;
+
+// The name of an index entry, cut where the node ends.
+std::u16string EntryName(Bytes node, size_t entry) {
+    const size_t first = entry + kEntryName;
+    const size_t length = U8(node, entry + kEntryNameLength);
+    const size_t fit = first <= node.size() ? std::min(length, (node.size() - first) / 2) : 0;
+    std::u16string name(fit, u'\0');
+    for (size_t i = 0; i < fit; ++i) name[i] = char16_t(U16(node, first + 2 * i));
+    return name;
+}
+
+bool IsValidBlockSize(uint32_t bytes) {
+    return bytes >= 1024 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
+}  // namespace
+
+void CNtfsScanner::EnsureRoot(ProcessHost& host, uint32_t progressMaximum) {
+    if (totals.entryCount != 0) return;
+    totals.entryCount = 1;
+    totals.folderCount += 1;
+    host.BeginReadingProgress(progressMaximum);
+    host.CreateRootEntry();
+}
+
+void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
+    AppState& app = host.App();
+    host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
+
+    MarkVisited(rootRecord, kHandled);
+    RecordBuffer root{};
+    if (ReadRecord(rootRecord, root)) WalkFolder(host, rootRecord, root, 0);
+
+    if (!app.m_bAbort) {
+        if (totals.entryCount == 0) {
+            FindRootChildren(host);
+            if (!app.m_bAbort && totals.entryCount > 0) AddDeletedEntries(host);
+        } else {
+            AddDeletedEntries(host);
+        }
+    }
+    host.WriteEndRow();
+    host.EndProcess();
+}
+
+void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const RecordBuffer& record, int depth) {
+    MarkVisited(recordNumber, kHandled);
+    const auto loc = LocateIndex(record);
+    if (!loc || loc->kind != kKindFolder) return;
+    if (loc->resident) {
+        AddIndexEntries(host, record, loc->position, loc->end, depth);
+        return;
+    }
+
+    std::vector<NtfsRunRecord> runs;
+    if (loc->hasAttributeList) {
+        // The index allocation is spread over the records the list names.
+        for (uint32_t holder : GetExtensionRecords(record, kAttrIndexAllocation)) {
+            RecordBuffer extension{};
+            const RecordBuffer* source = &record;
+            if (holder != recordNumber) {
+                if (!ReadRecord(holder, extension)) break;
+                source = &extension;
+            }
+            const auto part = LocateIndex(*source);
+            if (!part) break;
+            if (part->position == 0 || part->resident) continue;
+            size_t position = part->position;
+            DecodeRuns(Bytes(*source).first(part->end), position, sectorsPerCluster, runs);
+            if (runs.empty()) break;
+        }
+    } else if (loc->position != 0) {
+        size_t position = loc->position;
+        DecodeRuns(Bytes(record).first(loc->end), position, sectorsPerCluster, runs);
+    }
+    uint32_t blockSize = loc->indexBlockSize;
+    // The index root may sit in an extension record too (ntfs-3g moves it
+    // there when the base record fills up); its entries are part of the
+    // index like any other.
+    std::vector<std::unique_ptr<RecordBuffer>> roots;
+    if (loc->hasAttributeList) {
+        for (uint32_t holder : GetExtensionRecords(record, kAttrIndexRoot)) {
+            if (holder == recordNumber) continue;  // the base record's own root, below
+            auto extension = std::make_unique<RecordBuffer>();
+            if (!ReadRecord(holder, *extension)) continue;
+            const auto part = LocateIndex(*extension);
+            if (!part || part->kind != kKindFolder) continue;
+            if (blockSize == 0) blockSize = part->indexBlockSize;
+            roots.push_back(std::move(extension));
+        }
+    }
+    if (!runs.empty()) WalkIndexBuffers(host, runs, blockSize, depth);
+    if (loc->rootEntries != 0 && !host.App().m_bAbort)
+        AddIndexEntries(host, record, loc->rootEntries, loc->rootEnd, depth);
+    for (const auto& root : roots) {
+        if (host.App().m_bAbort) break;
+        const auto part = LocateIndex(*root);
+        if (part->resident)
+            AddIndexEntries(host, *root, part->position, part->end, depth);
+        else if (part->rootEntries != 0)
+            AddIndexEntries(host, *root, part->rootEntries, part->rootEnd, depth);
+    }
+}
+
+void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRunRecord>& runs, uint32_t blockSize,
+                                    int depth) {
+    const std::vector<RunExtent> extents = ResolveRuns(runs, sectorsPerCluster);
+    uint64_t total = 0;
+    for (const RunExtent& e : extents) total += e.length;
+    // An index larger than the volume is damage; read no more than the volume.
+    total = std::min(total, VolumeLimit());
+
+    uint32_t sectors = 0;
+    if (IsValidBlockSize(blockSize)) {
+        sectors = blockSize / kSectorSize;
+    } else if (extents.front().length <= 7 || extents.front().hole) {
+        sectors = 4;
+    } else {
+        // No usable size in the index root: a 2048-byte buffer shows its
+        // successor's "IN" at byte 2048.
+        std::vector<uint8_t> probe(4096);
+        sectors = ReadVolume(extents.front().startSector, probe.data(), 8) && probe[2048] == 'I' && probe[2049] == 'N'
+                      ? 4
+                      : 8;
+    }
+
+    std::vector<uint8_t> buffer(size_t(sectors) * kSectorSize);
+    size_t extent = 0;
+    uint64_t within = 0;  // sectors of extents[extent] already consumed
+    for (uint64_t start = 0; start + sectors <= total; start += sectors) {
+        // Gather this buffer's sectors, which may come from several runs.
+        bool readable = true;
+        uint32_t have = 0;
+        while (have < sectors && extent < extents.size()) {
+            const RunExtent& e = extents[extent];
+            if (within >= e.length) {
+                ++extent;
+                within = 0;
+                continue;
+            }
+            const uint32_t take = uint32_t(std::min<uint64_t>(sectors - have, e.length - within));
+            if (e.hole || !ReadVolume(e.startSector + within, buffer.data() + size_t(have) * kSectorSize, take))
+                readable = false;
+            have += take;
+            within += take;
+        }
+        if (have < sectors) break;
+        // Sparse, unreadable or never-written buffers hold no entries; the
+        // following buffers may, so the walk goes on.
+        if (!readable || std::memcmp(buffer.data(), "INDX", 4) != 0) continue;
+        for (uint32_t s = 0; s < sectors; ++s)
+            std::memcpy(buffer.data() + size_t(s) * kSectorSize + 510, buffer.data() + 42 + 2 * s, 2);
+        const size_t firstEntry = 24 + size_t(U32(buffer, 24));
+        AddIndexEntries(host, buffer, firstEntry, buffer.size(), depth);
+        if (host.App().m_bAbort) return;
+    }
+}
+
+void CNtfsScanner::AddIndexEntries(ProcessHost& host, Bytes node, size_t firstEntry, size_t bound, int depth) {
+    bound = std::min(bound, node.size());
+    size_t entry = firstEntry;
+    while (entry < bound && Fits(node, entry, 16)) {
+        if (U8(node, entry + kEntryFlags) & kEntryIsLast) break;
+        uint32_t recordNumber = U32(node, entry);
+        if (recordNumber == 0) {
+            // $MFT names record 0; it must not end the list.
+            if (U16(node, entry + kEntryName) == u'$' && U16(node, entry + kEntryName + 2) == u'M')
+                recordNumber = 1;
+            else
+                break;
+        }
+        if (!Fits(node, entry, kEntryName)) break;
+        if (U8(node, entry + kEntryNameSpace) != kNameSpaceDos) {
+            const bool folder = (U8(node, entry + kEntryAttributes + 3) & 0x10) != 0;
+            if (recordNumber > 1 && recordNumber != rootRecord && folder && U32(node, entry + kEntryParent) != 0) {
+                AddFolderFromIndexEntry(host, node, entry, depth);
+            } else if (!folder) {
+                MarkVisited(recordNumber, kNamed);
+            }
+        }
+        const uint16_t length = U16(node, entry + kEntryLength);
+        if (length == 0) break;
+        entry += length;
+        if (!host.PumpWaitingMessages() || host.App().m_bAbort) break;
+    }
+}
+
+void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t entry, int depth) {
+    const uint32_t recordNumber = U32(node, entry);
+    const uint32_t parent = U32(node, entry + kEntryParent);
+    if (VisitState(recordNumber) == kHandled) return;  // added or walked already
+    RecordBuffer record{};
+    if (!ReadRecord(recordNumber, record)) return;
+    // Only a folder record in use, of the same life as the entry and still
+    // in this folder, is an existing folder. Stale entries in free index
+    // buffers name deleted or moved folders: those are left to the second
+    // pass, which adds them where their record says they are.
+    if ((RecordFlags(record) & kRecordFolder) != kRecordFolder) return;
+    const uint16_t sequence = U16(node, entry + 6);
+    if (sequence != 0 && U16(record, 16) != sequence) return;
+    if (GetParentRecord(record) != parent) return;
+
+    EntryRecord folder;
+    folder.id = recordNumber;
+    folder.parentId = parent;
+    folder.attributes = kAttrFolder;
+    folder.created = TimeStamp::FromFileTime(U64(node, entry + kEntryCreated));
+    folder.modified = TimeStamp::FromFileTime(U64(node, entry + kEntryModified));
+    folder.accessed = TimeStamp::FromFileTime(U64(node, entry + kEntryMftChanged));
+    folder.scannerFlag = (U8(node, entry + kEntryAttributes + 1) & 0x08) ? 1 : 0;
+
+    EnsureRoot(host, RecordCount());
+    totals.entryCount += 1;
+    totals.folderCount += 1;
+    host.AddEntry(folder, EntryName(node, entry));
+    host.UpdateEntryCounter(totals.entryCount);
+    knownFolders_.insert(recordNumber);
+    MarkVisited(recordNumber, kHandled);
+    if (depth + 1 < kMaxFolderDepth) WalkFolder(host, recordNumber, record, depth + 1);
+}
+
+void CNtfsScanner::FindRootChildren(ProcessHost& host) {
+    AppState& app = host.App();
+    EnsureRoot(host, RecordCount());
+    if ((mftLengthSectors & ~uint64_t(1)) < 34) return;
+    for (uint32_t i = 16; i < RecordCount(); ++i) {
+        if (i % 8 == 0) {
+            host.StepProgress();
+            if (!host.PumpWaitingMessages() || app.m_bAbort) break;
+        }
+        if (VisitState(i) != kUnvisited) continue;
+        RecordBuffer record{};
+        if (!ReadRecord(i, record) || GetParentRecord(record) != rootRecord) continue;
+        if (!AddEntryFromRecord(host, i, rootRecord, &record)) continue;
+        MarkVisited(i, kHandled);  // so that the second pass does not add it again
+        const uint8_t flags = RecordFlags(record);
+        if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
+            knownFolders_.insert(i);
+            WalkFolder(host, i, record, 1);
+        }
+    }
+}
+
+}  // namespace tamsire

@@ -1,17 +1,62 @@
-// The command-line side: option checks that need no volume.
+// The command-line side: --find and the mask options on a scanned FAT16 image.
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "support/Fixtures.h"
 
 namespace tamsire {
 namespace {
 
+using test::FixtureImage;
 using test::RunCli;
 
+// The path column of --tsv output, header left out.
+std::vector<std::string> Paths(const std::string& tsv) {
+    std::vector<std::string> paths;
+    std::istringstream in(tsv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) paths.push_back(line.substr(line.rfind('\t') + 1));
+    return paths;
+}
+
+std::vector<std::string> ScanWith(const std::string& options) {
+    const std::string image = FixtureImage("fat16.img");
+    const test::CliResult result = RunCli("scan '" + image + "' --tsv " + options);
+    EXPECT_EQ(result.exitCode, 0) << options;
+    return Paths(result.out);
+}
+
+using PathList = std::vector<std::string>;
+
+TEST(BrowseCli, FindPrintsEveryMatchInListOrder) {
+    EXPECT_EQ(ScanWith("--find 'x*'"), (PathList{"Nest/Inner/Deeper/XONE.TXT", "XUDGET.XLS", "Nest/Old stuff/XEADME.MD",
+                                          "Nest/Old stuff/Older/XNCIENT.TXT"}));
+    EXPECT_EQ(ScanWith("--find '*.TXT'"), (PathList{"Nest/Inner/Deeper/XONE.TXT", "Nest/Old stuff/Older/XNCIENT.TXT"}));
+    EXPECT_EQ(ScanWith("--find '*.txt'"), PathList{});  // the extension is compared exactly
+    EXPECT_EQ(ScanWith("--find 'x?ne.txt'"), PathList{"Nest/Inner/Deeper/XONE.TXT"});
+    EXPECT_EQ(ScanWith("--find 'x?ne.txt' --match-case"), PathList{});
+    EXPECT_EQ(ScanWith("--find root"), PathList{""});
+    EXPECT_EQ(ScanWith("--find '*'"), PathList{});
+}
+
+TEST(BrowseCli, MaskKeepsFilesAndTheirFolders) {
+    EXPECT_EQ(ScanWith("--mask '*.txt;*.doc'"),
+              (PathList{"", "Nest/Inner/Deeper/XONE.TXT", "Nest", "Nest/Inner", "Nest/Inner/Deeper", "Übersicht.doc",
+                      "Nest/Old stuff/Older/XNCIENT.TXT", "Nest/Old stuff", "Nest/Old stuff/Older"}));
+    EXPECT_EQ(ScanWith("--mask '*.txt;*.doc' --match-case"), PathList({"", "Übersicht.doc"}));
+    EXPECT_EQ(ScanWith("--deleted-only --size-from 3 --size-upto 5"),
+              (PathList{"", "Nest/Inner/Deeper/XONE.TXT", "Nest", "Nest/Inner", "Nest/Inner/Deeper"}));
+    EXPECT_EQ(ScanWith("--between 2023-05-18 2024-05-17 --date-kind modified"), PathList{""});
+    EXPECT_EQ(ScanWith("--between 2023-05-17 2023-05-17 --date-kind modified --mask '*.xls'"),
+              (PathList{"", "XUDGET.XLS"}));
+    // A mask and Find together: Find searches the masked list.
+    EXPECT_EQ(ScanWith("--mask '*.TXT' --find 'Nest'"), PathList{"Nest"});
+}
+
 TEST(BrowseCli, RefusesBadMaskOptionsBeforeScanning) {
-    // The source does not exist: a refused option must be reported first (exit 1 either way,
-    // so the help output of CLI11 and our own check are told apart by the message on stderr).
     EXPECT_EQ(RunCli("scan /nonexistent --size-upto 0").exitCode, 1);
     EXPECT_EQ(RunCli("scan /nonexistent --size-from 2 --size-upto 1").exitCode, 1);
     EXPECT_EQ(RunCli("scan /nonexistent --between 2024-02-30 2024-03-01").exitCode, 1);

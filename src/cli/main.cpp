@@ -13,6 +13,7 @@
 
 #include "BrowseOptions.h"
 #include "ConsoleHost.h"
+#include "PartitionOption.h"
 #include "EntryTsv.h"
 #include "ScanFileCommands.h"
 #include "drives/ScanStart.h"
@@ -30,6 +31,7 @@ struct OutputOptions {
     bool tsv = false;
     std::string saveTo;  // scan: also write a scan information file
     BrowseOptions browse;  // --find and the mask options
+    int partition = 0;     // scan: partition N of a whole-disk image
 };
 
 DateStyle DateStyleOf(const AppState& app) {
@@ -67,13 +69,17 @@ int RunScanCommand(const std::string& source, const OutputOptions& out) {
         std::fprintf(stderr, "tamsire: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
         return kExitError;
     }
-    VolumeTable::Assign(0, VolumeSource{source, 0, 0});
+    VolumeSource volume;
+    uint64_t bytes = 0;
+    if (std::string error; !ResolveScanSource(source, out.partition, volume, bytes, error)) {
+        std::fprintf(stderr, "tamsire: %s", error.c_str());
+        return kExitError;
+    }
+    VolumeTable::Assign(0, volume);
     ScanTarget target;
     target.driveCode = 0;
     target.fileSystem = ProbeVolume(0);
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(source, ec);
-    target.totalSectors = ec ? 0 : bytes / kSectorSize;
+    target.totalSectors = bytes / kSectorSize;
 
     AppState app;
     ConsoleHost host(app, ::isatty(STDERR_FILENO) != 0);
@@ -101,6 +107,9 @@ int main(int argc, char** argv) {
     scan->add_flag("--tsv", out.tsv,
                    "Print tab-separated lines: id parent_id type deleted size file_id modified created accessed path");
 
+    scan->add_option("--partition", out.partition,
+                     "Scan partition N of a whole-disk image (MBR or GPT, numbered as fdisk does)")
+        ->check(CLI::PositiveNumber);
     scan->add_option("--save", out.saveTo, "Also save the scan to this scan information file (replaced when it exists)");
     std::string scanFile;
     auto* open = app.add_subcommand("open", "Load a saved scan information file and print its tree");

@@ -1,0 +1,46 @@
+#include "PartitionOption.h"
+
+#include <filesystem>
+
+#include "drives/PartitionTable.h"
+
+namespace tamsire {
+
+namespace {
+
+std::string Describe(const std::string& source, const PartitionEntry& p) {
+    std::string fs = ProbeFileSystemAt(source, p.byteOffset);
+    return "  " + std::to_string(p.number) + "  " + (fs.empty() ? "?" : fs) + "  " + p.typeText + "  " +
+           std::to_string(p.byteLength / 512) + " sectors at sector " + std::to_string(p.byteOffset / 512) + "\n";
+}
+
+}  // namespace
+
+bool ResolveScanSource(const std::string& source, int partition, VolumeSource& volume, uint64_t& totalBytes,
+                       std::string& error) {
+    const bool isVolume = IsVolumeImage(source);
+    const auto partitions = isVolume ? std::vector<PartitionEntry>{} : ReadPartitionTableOf(source);
+    if (partition == 0) {
+        if (!partitions.empty()) {
+            error = source + " holds a partition table; choose a partition with --partition N:\n";
+            for (const PartitionEntry& p : partitions) error += Describe(source, p);
+            return false;
+        }
+        volume = VolumeSource{source, 0, 0};
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(source, ec);
+        totalBytes = ec ? 0 : bytes;
+        return true;
+    }
+    for (const PartitionEntry& p : partitions) {
+        if (p.number != partition) continue;
+        volume = VolumeSource{source, p.byteOffset, p.byteLength};
+        totalBytes = p.byteLength;
+        return true;
+    }
+    error = partitions.empty() ? source + " holds no partition table\n"
+                               : source + " has no partition " + std::to_string(partition) + "\n";
+    return false;
+}
+
+}  // namespace tamsire

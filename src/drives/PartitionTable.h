@@ -1,0 +1,40 @@
+#pragma once
+// Reads the partition table of a whole-disk image (or disk): an MBR with its
+// primary and logical partitions, or a GPT. A `dd` of a USB stick is the
+// usual case; each partition can then be scanned as a volume at its offset.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tamsire {
+
+struct PartitionEntry {
+    int number = 0;            // as fdisk numbers them: 1-4 primary, 5+ logical; GPT from 1
+    uint64_t byteOffset = 0;   // start inside the disk
+    uint64_t byteLength = 0;
+    std::string typeText;      // "MBR 0x0C" or "GPT Microsoft basic data"
+};
+
+// Reads `byteCount` bytes at byte `offset`; false when they are not all there.
+using DiskReader = std::function<bool(uint64_t offset, void* buffer, size_t byteCount)>;
+
+// The partitions of a disk of `diskBytes` bytes, in table order. Empty when
+// sector 0 holds no partition table (a volume image, for instance). Entries
+// that reach past the disk's end are cut to it; empty or out-of-disk entries
+// are left out. Never reads outside [0, diskBytes).
+std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes);
+
+// The same for a file or block device opened read-only.
+std::vector<PartitionEntry> ReadPartitionTableOf(const std::string& path);
+
+// The file system whose boot sector sits at `byteOffset` of `path`
+// ("FAT16", "NTFS", ...; "" when none is recognised or it cannot be read).
+std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset);
+
+// True when sector 0 of `path` is itself a FAT or NTFS boot sector: the
+// source is one volume, whatever partition-like bytes its sector 0 holds.
+bool IsVolumeImage(const std::string& path);
+
+}  // namespace tamsire

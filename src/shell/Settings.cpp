@@ -1,0 +1,26 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace tamsire {
+
+QString SettingsFilePath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Brevano Information Systems Ltd./Brevano Tamsire Zediduz Orod Odoridod.conf");
+}
+
+std::optional<uint32_t> ReadLanguageSetting(const QString& path) {
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    QSettings settings(path, QSettings::IniFormat);
+    const QVariant value = settings.value(QStringLiteral("LANG"));
+    bool ok = false;
+    const uint32_t language = value.toUInt(&ok);
+    if (!value.isValid() || !ok) return std::nullopt;
+    return language;
+}
+
+}  // namespace tamsire

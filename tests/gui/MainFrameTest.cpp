@@ -1,0 +1,266 @@
+// The main window driven as a user would: scans of fixture images, Stop,
+// closing, the log, and saving and reopening a scan.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QFile>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "MessageLog.h"
+#include "ProgressBar.h"
+#include "QtText.h"
+#include "cli/EntryTsv.h"
+#include "scan/Strings.h"
+#include "support/Fixtures.h"
+
+namespace tamsire {
+namespace {
+
+using namespace cmd;
+
+std::string SampleImage() {
+    static const std::string path = [] {
+        const std::string out = test::TempDir() + "/sample-fat16.img";
+        const std::string command = "gzip -dc '" TAMSIRE_SAMPLES "/sample-fat16.img.gz' > '" + out + "'";
+        return std::system(command.c_str()) == 0 ? out : std::string();
+    }();
+    return path;
+}
+
+std::string Tsv(const ProcessHost& host, const AppState& app) {
+    DateStyle style = DateStyle::Fat;
+    if (app.NtfsActive()) style = DateStyle::Ntfs;
+    else if (app.scanner && app.scanner->KeepsAccessDate()) style = DateStyle::Fat32;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = ::open_memstream(&buffer, &size);
+    WriteTsv(out, host.Entries(), style);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<CMainFrame>(app);
+        frame->SetPrompter([this](const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::Icon) {
+            prompts.push_back(text);
+            if (text == Q(LoadString(61229))) return QMessageBox::Yes;  // Stop? yes
+            if (buttons & QMessageBox::Cancel) return answer;
+            return (buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+        });
+        frame->resize(1100, 700);
+        frame->show();
+    }
+    bool Prompted(uint32_t id) const { return prompts.contains(Q(LoadString(id))); }
+
+    AppState app;
+    std::unique_ptr<CMainFrame> frame;
+    QStringList prompts;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+};
+
+TEST_F(MainFrameTest, StartsIdleWithTitleAndEmptyLog) {
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Brevano Tamsire Zediduz Orod Odoridod 1.0"));
+    EXPECT_TRUE(frame->MenuAction(kSelectDrive)->isEnabled());
+    EXPECT_FALSE(frame->MenuAction(kSaveScanInfo)->isEnabled());
+    EXPECT_FALSE(frame->ToolAction(kStop)->isEnabled());
+    EXPECT_EQ(frame->MenuAction(kSelectDrive)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(frame->MenuAction(kOpenDiskImage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(frame->MenuAction(kSelectDrive)->statusTip(), QStringLiteral("Select Logical Drive"));
+    EXPECT_EQ(frame->ToolAction(kStop)->toolTip(), QStringLiteral("Stop current process"));
+}
+
+TEST_F(MainFrameTest, ClosingRefusedWhileBusyAndAsksToSaveATree) {
+    app.m_bBusy = 1;
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(Prompted(61206));
+    EXPECT_TRUE(frame->isVisible());
+
+    app.m_bBusy = 0;
+    app.m_bScanPresent = 1;
+    prompts.clear();
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(Prompted(61227));
+
+    app.m_bScanSaved = 1;  // saved: nothing to ask
+    prompts.clear();
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(MainFrameTest, ScansThroughTheWindowMatchTheCommandLine) {
+    struct Case {
+        std::string image;
+        std::optional<int> partition;
+    } cases[] = {{SampleImage(), std::nullopt}, {test::FixtureImage("disk-mbr.img"), 5}, {test::FixtureImage("disk-gpt.img"), 1}};
+    for (const Case& c : cases) {
+        const std::string args = "scan --tsv '" + c.image + "'" + (c.partition ? " --partition " + std::to_string(*c.partition) : "");
+        const test::CliResult cli = test::RunCli(args);
+        ASSERT_EQ(cli.exitCode, 0) << args;
+        const int rowsBefore = frame->MessageLog()->RowCount();
+        ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(c.image), c.partition)) << c.image;
+        EXPECT_EQ(Tsv(*frame, app), cli.out) << c.image;
+
+        // The drive row comes first, then the scanner's own rows.
+        const auto rows = frame->MessageLog()->Rows();
+        ASSERT_GT(int(rows.size()), rowsBefore + 1);
+        EXPECT_EQ(frame->MessageLog()->RowCode(rowsBefore), 1);
+        std::string root = c.image + (c.partition ? " partition " + std::to_string(*c.partition) : "");
+        EXPECT_EQ(U(QString::fromStdString("Logical drive " + root + " selected")), rows[size_t(rowsBefore)].activity);
+        EXPECT_EQ(rows.back().text, u"Process completed");
+
+        EXPECT_EQ(app.m_bScanPresent, 1);
+        EXPECT_EQ(app.m_bBusy, 0);
+        EXPECT_EQ(app.m_bAbort, 1);
+        const ScanTotals& t = app.scanner->totals;
+        EXPECT_EQ(frame->TotalsText(), Q(CMainFrame::FormatTotals(t.totalBytes, int32_t(t.fileCount), int32_t(t.folderCount), false)));
+        EXPECT_TRUE(frame->MenuAction(kSaveScanInfo)->isEnabled());
+        EXPECT_FALSE(frame->ToolAction(kStop)->isEnabled());
+        EXPECT_TRUE(frame->GetTreeView()->currentIndex().isValid()) << "the root is shown";
+        // A new scan with an unsaved one present asks first (answered No here).
+        answer = QMessageBox::No;
+    }
+    EXPECT_TRUE(Prompted(61227));
+}
+
+TEST_F(MainFrameTest, StopKeepsThePartialTree) {
+    const test::CliResult cli = test::RunCli("scan --tsv '" + SampleImage() + "'");
+    ASSERT_EQ(cli.exitCode, 0);
+    const size_t fullCount = size_t(std::count(cli.out.begin(), cli.out.end(), '\n')) - 1;
+
+    frame->SetPumpInterval(std::chrono::milliseconds(0));
+    bool pressed = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        // Pressed from the tool bar while the scan pumps, as a user would.
+        if (!pressed && frame->Entries().Size() >= 4 && frame->ToolAction(kStop)->isEnabled()) {
+            pressed = true;
+            frame->ToolAction(kStop)->trigger();
+        }
+    });
+    presser.start(0);
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
+    presser.stop();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(Prompted(61229));
+    EXPECT_GE(frame->Entries().Size(), 4u);
+    EXPECT_LT(frame->Entries().Size(), fullCount);
+    const auto rows = frame->MessageLog()->Rows();
+    EXPECT_EQ(rows.back().text, u"Process aborted, user intervention");
+    EXPECT_EQ(frame->MessageLog()->RowCode(int(rows.size()) - 1), 3);
+    EXPECT_EQ(app.m_bScanPresent, 1);
+    EXPECT_EQ(app.m_bBusy, 0);
+    EXPECT_GT(frame->GetTreeView()->model()->rowCount(), 0) << "partial tree stays";
+    EXPECT_FALSE(frame->ProgressPane()->Active());
+}
+
+TEST_F(MainFrameTest, SaveAndReopenThroughTheCommands) {
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
+    const std::string scanned = Tsv(*frame, app);
+    const std::string dir = test::TempDir();
+    frame->SetFileChooser([&](CMainFrame::FileDialogKind kind) {
+        if (kind == CMainFrame::FileDialogKind::SaveScan) return QString::fromStdString(dir + "/mine");
+        if (kind == CMainFrame::FileDialogKind::OpenScan) return QString::fromStdString(dir + "/renamed.DAT");
+        return QString();
+    });
+    QString proposal;
+    frame->SetScanNameAnswerer([&](const QString&, const QString& offered) {
+        proposal = offered;
+        return std::pair{ExistingFileChoice::Rename, QString::fromStdString(dir + "/renamed.DAT")};
+    });
+
+    frame->MenuAction(kSaveScanInfo)->trigger();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/mine.DAT"));
+    EXPECT_EQ(app.m_bScanSaved, 1);
+    EXPECT_FALSE(frame->MenuAction(kSaveScanInfo)->isEnabled()) << "already saved";
+
+    // Saving again under the same name asks for a new one.
+    app.m_bScanSaved = 0;
+    frame->RefreshCommandStates();
+    frame->MenuAction(kSaveScanInfo)->trigger();
+    EXPECT_TRUE(proposal.startsWith(QString::fromStdString(dir + "/HardDrv"))) << proposal.toStdString();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/renamed.DAT"));
+    EXPECT_EQ(ReadFile(dir + "/renamed.DAT"), ReadFile(dir + "/mine.DAT"));
+
+    frame->MenuAction(kOpenScanInfo)->trigger();
+    EXPECT_EQ(Tsv(*frame, app), scanned);
+    EXPECT_EQ(app.m_bScanPresent, 1);
+    EXPECT_EQ(app.m_bScanSaved, 1);
+    EXPECT_EQ(app.m_bBusy, 0);
+    EXPECT_EQ(frame->MessageLog()->Rows().back().text, u"Process completed");
+    EXPECT_TRUE(frame->GetTreeView()->currentIndex().isValid());
+}
+
+TEST_F(MainFrameTest, SaveLogWritesTheReport) {
+    frame->AddLogEntry(u"Creating directory tree", u"Process started", u"Started on X", 4);
+    frame->AddLogEntry(u"", u"Process completed", u"Completed on Y", 0);
+    frame->RefreshCommandStates();
+    const std::string dir = test::TempDir();
+    frame->SetFileChooser([&](CMainFrame::FileDialogKind) { return QString::fromStdString(dir + "/report.txt"); });
+    frame->MenuAction(kSaveLog)->trigger();
+    const std::string in(20, ' ');
+    EXPECT_EQ(ReadFile(dir + "/report.txt.Txt"),
+              "-------------------Message Log Report of Brevano Tamsire-------------------\r\n\r\n"
+              "Creating directory tree\r\n" + in + "Process started\r\n" + in + "Started on X\r\n" + in +
+                  "Process completed\r\n" + in + "Completed on Y\r\n");
+
+    frame->MenuAction(kClearLog)->trigger();
+    EXPECT_EQ(frame->MessageLog()->RowCount(), 0);
+    EXPECT_EQ(app.m_bLogHasRows, 0);
+    EXPECT_FALSE(frame->MenuAction(kSaveLog)->isEnabled());
+}
+
+TEST_F(MainFrameTest, MessageLogDockTogglesAndKeepsAMinimumHeight) {
+    EXPECT_TRUE(frame->MenuAction(kMessageLog)->isChecked());
+    EXPECT_GE(frame->MessageLog()->minimumHeight(), 32);
+    frame->MenuAction(kMessageLog)->trigger();
+    EXPECT_TRUE(frame->LogDock()->isHidden());
+    EXPECT_FALSE(frame->MenuAction(kMessageLog)->isChecked());
+    frame->MenuAction(kMessageLog)->trigger();
+    EXPECT_FALSE(frame->LogDock()->isHidden());
+    EXPECT_TRUE(frame->MenuAction(kMessageLog)->isChecked());
+}
+
+TEST_F(MainFrameTest, InvalidVolumeEndsTheProcessWithAMessage) {
+    const std::string junk = test::TempDir() + "/junk.img";
+    std::ofstream(junk) << std::string(64 * 1024, 'z');
+    EXPECT_TRUE(frame->OpenDiskImage(QString::fromStdString(junk)));
+    EXPECT_TRUE(Prompted(61226));
+    EXPECT_EQ(app.m_bBusy, 0);
+    EXPECT_EQ(app.m_bScanPresent, 0);
+    EXPECT_TRUE(frame->MenuAction(kSelectDrive)->isEnabled());
+}
+
+// Not a check: leaves a picture of the window after a scan of the sample
+// image when TAMSIRE_SCREENSHOT names a file.
+TEST_F(MainFrameTest, Screenshot) {
+    const QString path = qEnvironmentVariable("TAMSIRE_SCREENSHOT");
+    if (path.isEmpty()) GTEST_SKIP() << "set TAMSIRE_SCREENSHOT=file.png to take one";
+    frame->resize(1280, 800);
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
+    auto* tree = frame->GetTreeView();
+    tree->expandAll();
+    EXPECT_TRUE(frame->grab().save(path));
+}
+
+}  // namespace
+}  // namespace tamsire

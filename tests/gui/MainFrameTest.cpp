@@ -2,7 +2,10 @@
 // closing, the log, and saving and reopening a scan.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QFile>
 #include <QTimer>
 #include <QTreeView>
@@ -14,10 +17,13 @@
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "MessageLog.h"
+#include "PartitionDlg.h"
+#include "SelectDriveDlg.h"
 #include "ProgressBar.h"
 #include "QtText.h"
 #include "cli/EntryTsv.h"
 #include "scan/Strings.h"
+#include "scan/TextUtil.h"
 #include "support/Fixtures.h"
 
 namespace tamsire {
@@ -110,34 +116,49 @@ TEST_F(MainFrameTest, ScansThroughTheWindowMatchTheCommandLine) {
     struct Case {
         std::string image;
         std::optional<int> partition;
-    } cases[] = {{SampleImage(), std::nullopt}, {test::FixtureImage("disk-mbr.img"), 5}, {test::FixtureImage("disk-gpt.img"), 1}};
+    };
+    std::vector<Case> cases = {{SampleImage(), std::nullopt},
+                               {test::FixtureImage("disk-mbr.img"), 1},
+                               {test::FixtureImage("disk-mbr.img"), 5},
+                               {test::FixtureImage("disk-gpt.img"), 1}};
+    for (const char* name : {"fat12.img", "fat12-fatdiff.img", "fat16.img", "fat16-loops.img", "fat32.img",
+                             "fat32-badboot.img", "ntfs-small.img", "ntfs-tree.img", "dftt/6-fat-undel.dd",
+                             "dftt/7-ntfs-undel.dd"})
+        cases.push_back({test::FixtureImage(name), std::nullopt});
+
+    int scanned = 0;
     for (const Case& c : cases) {
-        const std::string args = "scan --tsv '" + c.image + "'" + (c.partition ? " --partition " + std::to_string(*c.partition) : "");
+        const std::string args =
+            "scan --tsv '" + c.image + "'" + (c.partition ? " --partition " + std::to_string(*c.partition) : "");
         const test::CliResult cli = test::RunCli(args);
-        ASSERT_EQ(cli.exitCode, 0) << args;
         const int rowsBefore = frame->MessageLog()->RowCount();
         ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(c.image), c.partition)) << c.image;
-        EXPECT_EQ(Tsv(*frame, app), cli.out) << c.image;
-
-        // The drive row comes first, then the scanner's own rows.
-        const auto rows = frame->MessageLog()->Rows();
-        ASSERT_GT(int(rows.size()), rowsBefore + 1);
-        EXPECT_EQ(frame->MessageLog()->RowCode(rowsBefore), 1);
-        std::string root = c.image + (c.partition ? " partition " + std::to_string(*c.partition) : "");
-        EXPECT_EQ(U(QString::fromStdString("Logical drive " + root + " selected")), rows[size_t(rowsBefore)].activity);
-        EXPECT_EQ(rows.back().text, u"Process completed");
-
-        EXPECT_EQ(app.m_bScanPresent, 1);
-        EXPECT_EQ(app.m_bBusy, 0);
-        EXPECT_EQ(app.m_bAbort, 1);
-        const ScanTotals& t = app.scanner->totals;
-        EXPECT_EQ(frame->TotalsText(), Q(CMainFrame::FormatTotals(t.totalBytes, int32_t(t.fileCount), int32_t(t.folderCount), false)));
-        EXPECT_TRUE(frame->MenuAction(kSaveScanInfo)->isEnabled());
+        EXPECT_EQ(app.m_bBusy, 0) << c.image;
+        EXPECT_EQ(app.m_bAbort, 1) << c.image;
         EXPECT_FALSE(frame->ToolAction(kStop)->isEnabled());
+        const auto rows = frame->MessageLog()->Rows();
+        // The drive row comes first, then the scanner's own rows.
+        ASSERT_GT(int(rows.size()), rowsBefore) << c.image;
+        EXPECT_EQ(frame->MessageLog()->RowCode(rowsBefore), 1);
+        const std::string root = c.image + (c.partition ? " partition " + std::to_string(*c.partition) : "");
+        EXPECT_EQ(FromUtf8("Logical drive " + root + " selected"), rows[size_t(rowsBefore)].activity);
+        if (cli.exitCode != 0) {
+            // Not a usable volume for the tool either: the window says so and shows no tree.
+            EXPECT_EQ(app.m_bScanPresent, 0) << c.image;
+            EXPECT_TRUE(Prompted(61226)) << c.image;
+            continue;
+        }
+        ++scanned;
+        EXPECT_EQ(Tsv(*frame, app), cli.out) << c.image;
+        EXPECT_EQ(app.m_bScanPresent, 1) << c.image;
+        const ScanTotals& t = app.scanner->totals;
+        EXPECT_EQ(frame->TotalsText(),
+                  Q(CMainFrame::FormatTotals(t.totalBytes, int32_t(t.fileCount), int32_t(t.folderCount), false)));
+        EXPECT_TRUE(frame->MenuAction(kSaveScanInfo)->isEnabled());
         EXPECT_TRUE(frame->GetTreeView()->currentIndex().isValid()) << "the root is shown";
-        // A new scan with an unsaved one present asks first (answered No here).
-        answer = QMessageBox::No;
     }
+    EXPECT_GE(scanned, 12);
+    // Each new scan with an unsaved one present asked first (answered No here).
     EXPECT_TRUE(Prompted(61227));
 }
 
@@ -248,6 +269,77 @@ TEST_F(MainFrameTest, InvalidVolumeEndsTheProcessWithAMessage) {
     EXPECT_EQ(app.m_bBusy, 0);
     EXPECT_EQ(app.m_bScanPresent, 0);
     EXPECT_TRUE(frame->MenuAction(kSelectDrive)->isEnabled());
+}
+
+TEST_F(MainFrameTest, WholeDiskImageOffersItsPartitions) {
+    // The partition dialog is answered as a user would: pick the second row.
+    int rowsShown = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPartitionDlg*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        rowsShown = dialog->List()->topLevelItemCount();
+        dialog->List()->setCurrentItem(dialog->List()->topLevelItem(1));
+        dialog->accept();
+    });
+    const std::string image = test::FixtureImage("disk-mbr.img");
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(image)));
+    EXPECT_EQ(rowsShown, 2);
+    EXPECT_EQ(frame->MessageLog()->Rows().front().activity, u"Logical drive " + FromUtf8(image) + u" partition 5 selected");
+    EXPECT_EQ(Tsv(*frame, app), test::RunCli("scan --tsv '" + image + "' --partition 5").out);
+
+    // A partition number the table lacks is refused without touching the scan.
+    prompts.clear();
+    const size_t before = frame->Entries().Size();
+    EXPECT_FALSE(frame->OpenDiskImage(QString::fromStdString(image), 3));
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(frame->Entries().Size(), before);
+}
+
+TEST_F(MainFrameTest, GoUpAndTabBetweenTheViews) {
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
+    CLeftView* tree = frame->GetTreeView();
+    EXPECT_FALSE(frame->MenuAction(kGoUp)->isEnabled()) << "on Root";
+    // Folder ids of the sample: Documents is the first folder after the root.
+    ASSERT_TRUE(tree->SelectFolder(frame->Entries()[frame->Entries().Folders().front()].id));
+    frame->RefreshCommandStates();
+    EXPECT_TRUE(frame->ToolAction(kGoUp)->isEnabled());
+    frame->ToolAction(kGoUp)->trigger();
+    EXPECT_EQ(tree->SelectedFolderId(), tree->RootId());
+    EXPECT_EQ(app.m_bCanGoUp, 0);
+
+    QApplication::setActiveWindow(frame.get());
+    tree->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(tree, &tab);
+    EXPECT_TRUE(frame->GetListView()->ActiveView()->hasFocus());
+    EXPECT_EQ(app.m_bFocusInTree, 0u);
+    EXPECT_EQ(app.m_bListFocusedOnce, 1u);
+    EXPECT_EQ(frame->GetListView()->ActiveView()->currentIndex().row(), 0);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(frame->GetListView()->ActiveView(), &back);
+    EXPECT_TRUE(tree->hasFocus());
+    EXPECT_EQ(app.m_bFocusInTree, 1u);
+}
+
+TEST(SelectDriveDlg, RowsSortedByNameKeepTheirDrive) {
+    std::vector<DriveListEntry> drives = {
+        {"/dev/sdb1", "REMOVABLE", "1.000 GB", "FAT32", uint64_t(1) << 30, (uint64_t(1) << 30) / 512},
+        {"/dev/sda1", "FIXED", "20.000 GB", "NTFS", uint64_t(20) << 30, (uint64_t(20) << 30) / 512},
+    };
+    CSelectDriveDlg dialog(drives);
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("/dev/sda1"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("NTFS"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("FIXED"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("20.000 GB"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("File System"));
+    ASSERT_TRUE(dialog.Chosen());
+    EXPECT_EQ(dialog.Chosen()->name, "/dev/sda1") << "the first row starts selected";
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(dialog.Chosen()->name, "/dev/sdb1");
+    list->clearSelection();
+    EXPECT_FALSE(dialog.Chosen()) << "no row, no scan";
 }
 
 // Not a check: leaves a picture of the window after a scan of the sample

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Window scan against `tamsire scan`: the same images scanned through the
+# main window (offscreen, on its thread, pumping events) and by the command
+# line tool; prints both medians and their ratio. Goal: the window at most
+# 1.5 times the tool.
+#
+#   bench/gui-bench.sh [IMAGE...]
+# Without arguments it uses the 100,000-file images that bench/fat-bench.sh
+# and bench/ntfs-bench.sh build (run those first).
+#   RUNS=5   runs per program and image (the median is reported)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${RUNS:-5}
+build=${TAMSIRE_BENCH_BUILD:-$root/build-bench-gui}
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+
+images=("$@")
+if [ ${#images[@]} -eq 0 ]; then
+  images=(/tmp/tamsire-fat-bench/fat32-100000.img /tmp/tamsire-ntfs-bench/ntfs-100000.img)
+fi
+for img in "${images[@]}"; do
+  [ -r "$img" ] || { echo "missing $img: run bench/fat-bench.sh and bench/ntfs-bench.sh first, or name images" >&2; exit 1; }
+done
+
+echo "building Release programs in $build ..." >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$build" -j2 tamsire gui_scan_bench >/dev/null
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+printf '%-40s %10s %10s %8s %9s\n' image tamsire window ratio entries
+for img in "${images[@]}"; do
+  cli=$(for _ in $(seq "$RUNS"); do
+    start=$(date +%s.%N)
+    "$build/src/cli/tamsire" scan "$img" >/dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+  done | median)
+  read -r gui entries < <("$build/tests/gui/gui_scan_bench" "$img" "$RUNS" 2>/dev/null)
+  ratio=$(awk -v g="$gui" -v c="$cli" 'BEGIN { printf "%.2f", g / c }')
+  printf '%-40s %9.3fs %9.3fs %8.2f %9s\n' "$(basename "$img")" "$cli" "$gui" "$ratio" "$entries"
+done

@@ -129,6 +129,9 @@ void CBrevanoTamsireView::HighlightEntry(uint32_t id) {
     const int row = model_->RowOfId(id);
     if (row < 0) return;
     model_->SetHotRow(row);
+    // The list may just have been refilled (Find shows the folder first):
+    // lay it out now so that scrolling knows the new rows.
+    ActiveView()->doItemsLayout();
     ActiveView()->scrollTo(model_->index(row, views::kColumnName), QAbstractItemView::EnsureVisible);
 }
 

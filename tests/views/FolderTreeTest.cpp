@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "ViewFixtures.h"
+#include "views/CLeftView.h"
+#include "views/FileListModel.h"
+#include "views/FolderTreeModel.h"
+#include "views/ViewItemDelegate.h"
+
+namespace tamsire {
+namespace {
+
+using test::File;
+using test::Folder;
+
+struct TreeScan {
+    AppState app;
+    EntryList entries;
+    CLeftView tree{app, entries};
+    std::vector<uint32_t> shown;
+
+    TreeScan() {
+        QObject::connect(&tree, &CLeftView::folderSelected, [this](uint32_t id) { shown.push_back(id); });
+        tree.ClearTree();
+        entries.CreateRoot(kFatRootId);
+        tree.OnRootCreated();
+    }
+    void Add(const EntryRecord& record, const std::u16string& name) { tree.OnEntryAdded(entries.Add(record, name)); }
+    QModelIndex Item(uint32_t id) { return tree.Model().IndexOfRecord(entries.FindFolderById(id)); }
+    // "Root(a,b(c))": the tree's names as shown, children in display order.
+    std::string Dump(const QModelIndex& index = {}) {
+        std::string text;
+        const QAbstractItemModel& model = tree.Model();
+        if (index.isValid()) text = model.data(index, Qt::DisplayRole).toString().toStdString();
+        const int rows = model.rowCount(index);
+        if (rows == 0) return text;
+        if (index.isValid()) text += "(";
+        for (int row = 0; row < rows; ++row) text += (row ? "," : "") + Dump(model.index(row, 0, index));
+        if (index.isValid()) text += ")";
+        return text;
+    }
+};
+
+// The folders of a small FAT scan, added in the order found.
+void AddSampleFolders(TreeScan& scan) {
+    scan.Add(Folder(2, 0), u"beta");
+    scan.Add(Folder(3, 0), u"Alpha");
+    scan.Add(File(4, 0, 10), u"file.txt");
+    scan.Add(Folder(5, 0), u"alpha");   // equal but for case: after "Alpha"
+    scan.Add(Folder(6, 3), u"zeta");
+    scan.Add(Folder(7, 0, true), u"Gamma");
+    scan.Add(Folder(8, 4), u"under a file");  // a file is no parent
+    scan.Add(Folder(9, 99), u"orphan");       // parent never found
+    scan.Add(Folder(10, 2), u"Beta2");
+    scan.Add(Folder(11, 6), u"deep");
+}
+
+TEST(FolderTree, GrowsSortedAndOpenWhileScanning) {
+    TreeScan scan;
+    AddSampleFolders(scan);
+    EXPECT_EQ(scan.Dump(), "Root(Alpha(zeta(deep)),alpha,beta(Beta2),Gamma)");
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(0)));
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(3)));
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(6)));
+    EXPECT_FALSE(scan.Item(8).isValid());
+    EXPECT_FALSE(scan.Item(9).isValid());
+
+    // Every item leads back to its record: id as item data, mark as check state.
+    scan.entries[scan.entries.FindById(7)].markState = kPartlyMarked;
+    const QModelIndex gamma = scan.Item(7);
+    EXPECT_EQ(gamma.data(views::kEntryIdRole).toUInt(), 7u);
+    EXPECT_EQ(gamma.data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+    EXPECT_EQ(scan.Item(2).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(gamma.parent(), scan.Item(0));
+    EXPECT_EQ(scan.Item(6).parent(), scan.Item(3));
+
+    // Building the whole tree at once gives the same tree.
+    scan.tree.RebuildTree();
+    EXPECT_EQ(scan.Dump(), "Root(Alpha(zeta(deep)),alpha,beta(Beta2),Gamma)");
+
+    // Cleared, the tree shows nothing and a tree is no longer available.
+    scan.app.m_bScanPresent = 1;
+    scan.tree.ClearTree();
+    EXPECT_EQ(scan.Dump(), "");
+    EXPECT_EQ(scan.app.m_bScanPresent, 0);
+    scan.tree.OnEntryAdded(scan.entries.Size() - 1);  // ignored until a new root
+    EXPECT_EQ(scan.Dump(), "");
+}
+
+TEST(FolderTree, ShowRootAfterScanListsRootOnce) {
+    TreeScan scan;
+    AddSampleFolders(scan);
+    scan.app.m_bCanGoUp = 1;
+    scan.tree.CollapseTopFolders();
+    scan.tree.ShowRoot(true);
+    EXPECT_EQ(scan.shown, std::vector<uint32_t>{0});
+    EXPECT_EQ(scan.tree.currentIndex(), scan.Item(0));
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(0)));
+    EXPECT_FALSE(scan.tree.isExpanded(scan.Item(3)));
+    EXPECT_EQ(scan.app.m_bCanGoUp, 0);
+}
+
+TEST(FolderTree, SelectOpenAndGoUp) {
+    TreeScan scan;
+    AddSampleFolders(scan);
+    scan.Add(Folder(12, 0), u"Root");  // a folder that happens to be called "Root"
+    scan.tree.CollapseTopFolders();
+    scan.tree.ShowRoot(true);
+    scan.shown.clear();
+
+    // Find's selection: the folder and everything above it opens.
+    EXPECT_TRUE(scan.tree.SelectFolder(6));
+    EXPECT_EQ(scan.shown, std::vector<uint32_t>{6});
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(3)));
+    EXPECT_EQ(scan.app.m_bCanGoUp, 1);
+    EXPECT_FALSE(scan.tree.SelectFolder(77));
+    EXPECT_FALSE(scan.tree.SelectFolder(8));  // listed, but not in the tree
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 6u);
+
+    // Opening a child works only below the selected folder.
+    scan.tree.ShowRoot(true);
+    scan.shown.clear();
+    EXPECT_FALSE(scan.tree.OpenChildFolder(6));
+    EXPECT_FALSE(scan.tree.OpenChildFolder(4));  // a file
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 0u);
+    EXPECT_TRUE(scan.shown.empty());
+    scan.tree.expand(scan.Item(6));
+    EXPECT_TRUE(scan.tree.OpenChildFolder(3));
+    EXPECT_EQ(scan.shown, std::vector<uint32_t>{3});
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(3)));
+    EXPECT_FALSE(scan.tree.isExpanded(scan.Item(6)));  // its sub-folders close
+
+    EXPECT_TRUE(scan.tree.GoUp());
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 0u);
+    EXPECT_EQ(scan.app.m_bCanGoUp, 0);
+    EXPECT_FALSE(scan.tree.GoUp());
+
+    EXPECT_TRUE(scan.tree.OpenChildFolder(12));
+    EXPECT_EQ(scan.app.m_bCanGoUp, 1);  // Go Up still works from a folder named "Root"
+}
+
+// A point on `part` of the item, found by walking across its row.
+QPoint PointOn(const QAbstractItemView& view, const QModelIndex& index, views::ItemPart part) {
+    const QRect rect = view.visualRect(index);
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QPoint point(x, rect.center().y());
+        if (views::HitTestItem(view, index, point) == part) return point;
+    }
+    ADD_FAILURE() << "no such part";
+    return rect.center();
+}
+
+TEST(FolderTree, ClicksOnLabelBoxAndEmptySpace) {
+    TreeScan scan;
+    AddSampleFolders(scan);
+    scan.tree.resize(300, 400);
+    scan.tree.show();
+    scan.tree.CollapseTopFolders();
+    scan.tree.ShowRoot(true);
+    scan.shown.clear();
+    QSignalSpy marks(&scan.tree, &CLeftView::markBoxClicked);
+    QWidget* viewport = scan.tree.viewport();
+
+    // A label click lists the folder once and moves the selection.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOn(scan.tree, scan.Item(2), views::ItemPart::Label));
+    EXPECT_EQ(scan.shown, std::vector<uint32_t>{2});
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 2u);
+    EXPECT_EQ(scan.app.m_bFocusInTree, 1u);
+
+    // A check-box click does not select.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOn(scan.tree, scan.Item(5), views::ItemPart::MarkBox));
+    ASSERT_EQ(marks.count(), 1);
+    EXPECT_EQ(marks[0][0].toUInt(), 5u);
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 2u);
+
+    // Clicking the selected item's label lists it again; an open folder's
+    // sub-folders close while it stays open.
+    scan.tree.expand(scan.Item(3));
+    scan.shown.clear();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOn(scan.tree, scan.Item(0), views::ItemPart::Icon));
+    EXPECT_EQ(scan.shown, std::vector<uint32_t>{0});
+    EXPECT_FALSE(scan.tree.isExpanded(scan.Item(3)));
+    EXPECT_TRUE(scan.tree.isExpanded(scan.Item(0)));
+
+    // Below every item nothing happens.
+    scan.shown.clear();
+    scan.app.m_bFocusInTree = 0;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    EXPECT_TRUE(scan.shown.empty());
+    EXPECT_EQ(scan.app.m_bFocusInTree, 0u);
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 0u);
+}
+
+}  // namespace
+}  // namespace tamsire

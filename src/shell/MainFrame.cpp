@@ -356,7 +356,14 @@ void CMainFrame::Dispatch(int id) {
     case kSupport:
     case kKnowledgeBase:
     case kSubmitTicket: QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportUrl))); break;
-    default: break;  // commands of the browsing views, recovery, languages, settings
+    case kRecoverAll:
+    case kRecoverSelected:
+        // Writing recovered files is not part of this version; say so rather
+        // than let the command do nothing.
+        Ask(QStringLiteral("Recovering files is not available in this version."), QMessageBox::Ok,
+            QMessageBox::Information);
+        break;
+    default: break;  // commands of the browsing views, languages, settings
     }
     RefreshCommandStates();
 }

@@ -192,6 +192,18 @@ TEST_F(MainFrameTest, StopKeepsThePartialTree) {
     EXPECT_EQ(app.m_bBusy, 0);
     EXPECT_GT(frame->GetTreeView()->model()->rowCount(), 0) << "partial tree stays";
     EXPECT_FALSE(frame->ProgressPane()->Active());
+    EXPECT_EQ(frame->ProgressPane()->ShownText(), QStringLiteral("For Help, press F1"));
+}
+
+TEST_F(MainFrameTest, UnreadableSourceSaysWhyAndKeepsTheScan) {
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
+    const size_t entries = frame->Entries().Size();
+    prompts.clear();
+    EXPECT_FALSE(frame->OpenDiskImage(QStringLiteral("/nonexistent/disk.img")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.front().contains(QStringLiteral("Cannot open /nonexistent/disk.img for reading")));
+    EXPECT_EQ(frame->Entries().Size(), entries);
+    EXPECT_EQ(app.m_bScanPresent, 1);
 }
 
 TEST_F(MainFrameTest, SaveAndReopenThroughTheCommands) {

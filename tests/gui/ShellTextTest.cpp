@@ -1,7 +1,11 @@
 // Texts the window builds: totals, the log report, drive sizes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "LogReport.h"
+#include "Settings.h"
+#include "support/Fixtures.h"
 #include "MainFrame.h"
 #include "drives/DriveList.h"
 #include "scan/TextUtil.h"
@@ -72,6 +76,16 @@ TEST(DriveSize, FileSystemNamesForDispatch) {
     EXPECT_EQ(FileSystemName("vfat", ""), "FAT");
     EXPECT_EQ(FileSystemName("ntfs", ""), "NTFS");
     EXPECT_EQ(FileSystemName("ext4", "1.0"), "EXT4");
+}
+
+TEST(Settings, LanguageFromTheSettingsFile) {
+    const std::string dir = test::TempDir();
+    const QString path = QString::fromStdString(dir + "/app.conf");
+    EXPECT_FALSE(ReadLanguageSetting(path)) << "no file: English";
+    std::ofstream(dir + "/app.conf") << "[General]\nPath=/opt/brevano\n";
+    EXPECT_FALSE(ReadLanguageSetting(path)) << "no LANG value: English";
+    std::ofstream(dir + "/app.conf") << "[General]\nLANG=2\n";
+    EXPECT_EQ(ReadLanguageSetting(path), 2u);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ inline constexpr size_t kScanHeaderSize = 512;
 inline constexpr size_t kScanEntryBlockSize = 43;
 inline constexpr size_t kScanEntryFixedSize = 1 + kScanEntryBlockSize;
 inline constexpr size_t kScanRunSize = 14;
+// The most runs a scan can give the MFT (the scanner's 2,000,000-byte
+// working area); a file claiming more is damaged.
+inline constexpr uint32_t kMaxScanRuns = 142857;
 // The name length is one byte: the longest name FAT or NTFS allows.
 inline constexpr size_t kMaxStoredNameUnits = 255;
 

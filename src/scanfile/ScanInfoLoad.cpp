@@ -73,7 +73,8 @@ CheckResult CheckScanFile(const std::string& path, std::optional<ScanFileKind> e
         // agree with its count and fit in the file, so that a damaged count
         // can neither ask for an absurd allocation nor swallow the entries.
         const uint64_t runBytes = uint64_t(file.ntfs.runCount) * kScanRunSize;
-        if (runBytes != file.ntfs.runBytes || runBytes > file.source.Size() - kScanHeaderSize)
+        if (file.ntfs.runCount > kMaxScanRuns || runBytes != file.ntfs.runBytes ||
+            runBytes > file.source.Size() - kScanHeaderSize)
             return CheckResult::Invalid;
         std::vector<uint8_t> raw(runBytes);
         if (file.source.Read(raw.data(), raw.size()) != raw.size()) return CheckResult::Invalid;

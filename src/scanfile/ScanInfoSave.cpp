@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "SafeFileWriter.h"
@@ -88,11 +89,14 @@ bool SaveFatScanInfo(const CFatScanner& scanner, ProcessHost& host, const std::s
 
 bool SaveNtfsScanInfo(const CNtfsScanner& scanner, ProcessHost& host, const std::string& path,
                       const AskExistingFile& ask) {
+    const std::optional<NtfsScanHeader> fields = NtfsHeaderOf(scanner);
+    if (!fields) {
+        ReportSaveFailure(host, path, "the volume's MFT lies beyond what a scan file can record");
+        host.App().m_bScanSaved = 0;
+        return false;
+    }
     const std::vector<ScanRun> runs = NtfsRunsOf(scanner);
-    NtfsScanHeader fields = NtfsHeaderOf(scanner);
-    fields.runCount = uint32_t(runs.size());
-    fields.runBytes = uint32_t(runs.size() * kScanRunSize);
-    const ScanHeaderBytes header = EncodeNtfsHeader(fields);
+    const ScanHeaderBytes header = EncodeNtfsHeader(*fields);
     std::vector<uint8_t> head(header.begin(), header.end());
     for (const ScanRun& run : runs) AppendRun(head, run);
     return SaveWithHead(host, path, head, ask);

@@ -1,12 +1,20 @@
 #include "ScannerFields.h"
 
+#include <limits>
+
 namespace tamsire {
 
 FatScanHeader FatHeaderOf(const CFatScanner& s) {
     FatScanHeader h;
     h.driveCode = s.driveCode;
+    h.sectorsPerCluster = s.sectorsPerCluster;
     h.volumeStart = s.volumeStart;
     h.fatType = s.fatType;
+    h.linkingMode = s.linkingMode;
+    h.sectorsPerFat = s.sectorsPerFat;
+    h.rootCluster = s.rootCluster;
+    h.reservedSectors = s.reservedSectors;
+    h.rootDirSectors = s.rootDirSectors;
     h.entryCount = s.totals.entryCount;
     h.totalBytes = s.totals.totalBytes;
     return h;
@@ -14,25 +22,57 @@ FatScanHeader FatHeaderOf(const CFatScanner& s) {
 
 void ApplyFatHeader(CFatScanner& s, const FatScanHeader& h) {
     s.driveCode = h.driveCode;
+    s.sectorsPerCluster = h.sectorsPerCluster;
     s.volumeStart = h.volumeStart;
     s.fatType = h.fatType;
+    s.linkingMode = h.linkingMode;
+    s.sectorsPerFat = h.sectorsPerFat;
+    s.rootCluster = h.rootCluster;
+    s.reservedSectors = h.reservedSectors;
+    s.rootDirSectors = h.rootDirSectors;
+    s.fatBuffer.clear();
 }
 
-NtfsScanHeader NtfsHeaderOf(const CNtfsScanner& s) {
+std::optional<NtfsScanHeader> NtfsHeaderOf(const CNtfsScanner& s) {
+    constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+    if (s.sectorsPerCluster > std::numeric_limits<uint16_t>::max() || s.mftStartSector > kMax32 ||
+        s.mftMirrorStartSector > kMax32)
+        return std::nullopt;
     NtfsScanHeader h;
     h.driveCode = s.driveCode;
-    const std::vector<ScanRun> runs = NtfsRunsOf(s);
-    h.runCount = uint32_t(runs.size());
-    h.runBytes = uint32_t(runs.size() * kScanRunSize);
+    h.sectorsPerCluster = uint16_t(s.sectorsPerCluster);
+    h.mftStartSector = uint32_t(s.mftStartSector);
+    h.mftMirrorStartSector = uint32_t(s.mftMirrorStartSector);
+    h.runCount = s.RunCount();
+    h.runBytes = s.RunBytes();
     h.entryCount = s.totals.entryCount;
     h.totalBytes = s.totals.totalBytes;
     return h;
 }
 
-std::vector<ScanRun> NtfsRunsOf(const CNtfsScanner&) { return {}; }
+std::vector<ScanRun> NtfsRunsOf(const CNtfsScanner& s) {
+    std::vector<ScanRun> runs;
+    runs.reserve(s.mftRuns.size());
+    for (const ntfs::NtfsRunRecord& r : s.mftRuns) runs.push_back({r.link, r.length, r.offset, r.offsetSize, r.tag});
+    return runs;
+}
 
-void ApplyNtfsHeader(CNtfsScanner& s, const NtfsScanHeader& h, const std::vector<ScanRun>&) {
+void ApplyNtfsHeader(CNtfsScanner& s, const NtfsScanHeader& h, const std::vector<ScanRun>& runs) {
     s.driveCode = h.driveCode;
+    s.sectorsPerCluster = h.sectorsPerCluster;
+    s.mftStartSector = h.mftStartSector;
+    s.mftMirrorStartSector = h.mftMirrorStartSector;
+    s.rootRecord = kNtfsRootId;
+    s.mftRuns.clear();
+    s.mftRuns.reserve(runs.size());
+    // The MFT's length is the total of its runs, as when they were decoded.
+    uint64_t length = 0;
+    for (const ScanRun& r : runs) {
+        s.mftRuns.push_back({r.link, r.length, r.offset, r.offsetSize, r.tag});
+        length += r.length;
+    }
+    s.mftLengthSectors = length;
+    s.PrepareRecordMap();
 }
 
 }  // namespace tamsire

@@ -84,8 +84,14 @@ inline CFatScanner& MakeFatScan(ProcessHost& host) {
     CFatScanner& s = *owned;
     host.App().scanner = std::move(owned);
     s.driveCode = 2;
+    s.sectorsPerCluster = 8;
     s.fatType = 2;
     s.volumeStart = 63;
+    s.linkingMode = kLinkFatCopy2;
+    s.sectorsPerFat = 1009;
+    s.rootCluster = 2;
+    s.reservedSectors = 32;
+    s.rootDirSectors = 0;
     host.CreateRootEntry();
     AddSampleEntries(host, kFatRootId, 2);
     s.totals.entryCount = uint32_t(host.Entries().Size());
@@ -100,6 +106,11 @@ inline CNtfsScanner& MakeNtfsScan(ProcessHost& host) {
     CNtfsScanner& s = *owned;
     host.App().scanner = std::move(owned);
     s.driveCode = 5;
+    s.sectorsPerCluster = 8;
+    s.mftStartSector = 6291456;
+    s.mftMirrorStartSector = 16;
+    s.mftRuns = {{0, 512, 786432, 3, 'S'}, {0, 256, 0xFFFF00, 3, 'M'}, {0, 64, 0, 0, 'M'}};
+    s.mftLengthSectors = 832;
     host.CreateRootEntry();
     AddSampleEntries(host, kNtfsRootId, 64);
     s.totals.entryCount = uint32_t(host.Entries().Size());

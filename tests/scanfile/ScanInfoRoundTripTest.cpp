@@ -52,8 +52,15 @@ TEST(ScanInfoRoundTrip, FatScanComesBackRecordForRecord) {
     test::ExpectSameStoredFields(host.Entries(), loaded.Entries());
     const auto& back = static_cast<const CFatScanner&>(*app2.scanner);
     EXPECT_EQ(back.driveCode, saved.driveCode);
+    EXPECT_EQ(back.sectorsPerCluster, saved.sectorsPerCluster);
     EXPECT_EQ(back.fatType, saved.fatType);
     EXPECT_EQ(back.volumeStart, saved.volumeStart);
+    EXPECT_EQ(back.linkingMode, saved.linkingMode);
+    EXPECT_EQ(back.sectorsPerFat, saved.sectorsPerFat);
+    EXPECT_EQ(back.rootCluster, saved.rootCluster);
+    EXPECT_EQ(back.reservedSectors, saved.reservedSectors);
+    EXPECT_EQ(back.rootDirSectors, saved.rootDirSectors);
+    EXPECT_TRUE(back.fatBuffer.empty()) << "no FAT copy is loaded";
     EXPECT_EQ(app2.m_nSelectedDrive, saved.driveCode);
 
     // The root is made anew once, and the totals are recounted from the
@@ -103,7 +110,33 @@ TEST(ScanInfoRoundTrip, NtfsScanComesBackWithItsRoot) {
     ASSERT_TRUE(app2.NtfsActive());
     EXPECT_EQ(loaded.Entries()[0].id, kNtfsRootId);
     test::ExpectSameStoredFields(host.Entries(), loaded.Entries());
-    EXPECT_EQ(app2.scanner->driveCode, saved.driveCode);
+    const auto& back = static_cast<const CNtfsScanner&>(*app2.scanner);
+    EXPECT_EQ(back.driveCode, saved.driveCode);
+    EXPECT_EQ(back.sectorsPerCluster, saved.sectorsPerCluster);
+    EXPECT_EQ(back.mftStartSector, saved.mftStartSector);
+    EXPECT_EQ(back.mftMirrorStartSector, saved.mftMirrorStartSector);
+    EXPECT_EQ(back.mftRuns, saved.mftRuns);
+    EXPECT_EQ(back.mftLengthSectors, saved.mftLengthSectors);
+    EXPECT_EQ(back.rootRecord, kNtfsRootId);
+    // The run array sits between the header and the entries.
+    const std::vector<uint8_t> bytes = test::ReadAll(path);
+    EXPECT_EQ(bytes[16], 3);
+    EXPECT_EQ(bytes[20], 42);
+    EXPECT_EQ(bytes[512 + 13], 'S');
+    EXPECT_EQ(bytes[512 + 14 + 13], 'M');
+    EXPECT_EQ(bytes[512 + 42], 4) << "the root's name length follows the runs";
+}
+
+TEST(ScanInfoRoundTrip, NtfsScanWhoseMftLiesBeyond32BitSectorsIsNotSaved) {
+    AppState app;
+    RecordingHost host(app);
+    CNtfsScanner& scanner = MakeNtfsScan(host);
+    scanner.mftStartSector = uint64_t(1) << 32;
+    const std::string path = test::TempDir() + "/wide.DAT";
+    EXPECT_FALSE(SaveScanInfo(host, path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(host.rows.back().code, 6);
+    EXPECT_EQ(host.messages.size(), 1u);
 }
 
 TEST(ScanInfoRoundTrip, StopWhileLoadingKeepsWhatWasReadAndSaysSo) {

@@ -45,6 +45,7 @@
 #include "scan/VolumeProbe.h"
 #include "scanfile/ScanInfo.h"
 #include "scanfile/ScanName.h"
+#include "views/BrowseCommands.h"
 
 namespace tamsire {
 
@@ -130,6 +131,8 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     splitter_->setSizes({210, 700});
     setCentralWidget(splitter_);
     ConnectBrowsingViews(*treeView_, *listView_);
+    browse_ = new BrowseCommands(*this, *treeView_, *listView_, this);
+    connect(browse_, &BrowseCommands::helpRequested, this, &CMainFrame::OnHelp);
     connect(listView_, &CBrevanoTamsireView::viewModeChanged, this, [this] { RefreshCommandStates(); });
 
     CreateActions();
@@ -272,6 +275,8 @@ CommandFlags CMainFrame::Flags() const {
     f.logHasRows = app.m_bLogHasRows;
     f.logRowCount = log_ ? log_->RowCount() : 0;
     f.findNextAvailable = app.m_bFindNextAvailable;
+    f.maskApplied = browse_ && browse_->MaskApplied();
+    f.fileFiltersPresent = browse_ && !browse_->Filter().Empty();
     f.somethingMarked = app.m_bSomethingMarked != 0;
     f.allMarked = app.m_bAllMarked != 0;
     f.language = int(app.m_nLanguage);
@@ -351,6 +356,13 @@ void CMainFrame::Dispatch(int id) {
         listView_->ArrangeBy(columns.at(id));
         break;
     }
+    case kFind: browse_->Find(); break;
+    case kFindNext: browse_->FindNext(); break;
+    case kAddFileFilter: browse_->AddFileFilter(); break;
+    case kRemoveFileFilter: browse_->RemoveFileFilter(); break;
+    case kFileMask: { ProcessScope scope(*this); browse_->FileMask(); } break;
+    case kUnmask: { ProcessScope scope(*this); browse_->Unmask(); } break;
+    case kHideEmptyFolders: { ProcessScope scope(*this); browse_->HideEmptyFolders(); } break;
     case kHelpTopics: OnHelp(); break;
     case kAbout: OnAbout(); break;
     case kSupport:
@@ -631,6 +643,7 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
     AppState& app = App();
     ClearViews();
     Entries().Clear();
+    browse_->OnListReplacedByScan();
     app.m_nSelectedDrive = uint8_t(source.rowIndex >= 0 ? source.rowIndex : *code);
 
     const std::u16string activity = u"Logical drive " + FromUtf8(source.rootText) + u" selected";
@@ -666,6 +679,7 @@ bool CMainFrame::OpenScanInfoFile(const QString& path) {
     // The current scan is only given up once the file has proved sound;
     // a file that is not gets its message and leaves everything as it was.
     if (OpenScanInfo(*this, StdPath(path), &marked) != OpenScanResult::Loaded) return false;
+    browse_->OnListReplacedByScan();
     markedFolders_ = int32_t(marked.folderCount);
     markedFiles_ = int32_t(marked.fileCount);
     markedSize_ = marked.size;

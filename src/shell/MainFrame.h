@@ -28,6 +28,7 @@ class QToolBar;
 
 namespace tamsire {
 
+class BrowseCommands;
 class CMessageLog;
 class CProgressBar;
 struct DriveListEntry;
@@ -73,6 +74,8 @@ public:
     CLeftView* GetTreeView() const { return treeView_; }
     CBrevanoTamsireView* GetListView() const { return listView_; }
     CMessageLog* MessageLog() const { return log_; }
+    // Find, masks and file filters.
+    BrowseCommands* Browse() const { return browse_; }
     CProgressBar* ProgressPane() const { return progress_; }
     QDockWidget* LogDock() const { return logDock_; }
     QString TotalsText() const;
@@ -157,6 +160,7 @@ private:
 
     CLeftView* treeView_ = nullptr;
     CBrevanoTamsireView* listView_ = nullptr;
+    BrowseCommands* browse_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CProgressBar* progress_ = nullptr;

@@ -26,8 +26,7 @@ TEST(FatDamage, UnusableVolumesEndTheProcessWithAFailure) {
     const std::vector<uint8_t> zeroSector(512, 0);
     const Case cases[] = {
         {"no boot sector at all", "fat12.img", {{0, zeroSector}}, false},
-        {"primary gone, backup with 2 sectors per cluster", "fat32.img",
-         {{0, zeroSector}, {6 * 512 + 0x0D, {2}}}, false},
+        {"primary gone, backup with 2 sectors per cluster", "fat32-badboot.img", {{6 * 512 + 0x0D, {2}}}, false},
         {"3 sectors per cluster and no backup boot sector", "fat16.img", {{0x0D, {3}}}, false},
         {"FAT32 root cluster past the volume", "fat32.img",
          {{0x2C, Le32Bytes(0x0FFFFFF0)}, {6 * 512 + 0x2C, Le32Bytes(0x0FFFFFF0)}}, true},
@@ -55,7 +54,13 @@ TEST(FatDamage, NoFatSignatureMeansNoVolume) {
     // Without a media signature on either FAT copy the boot sector is not
     // trusted (nor is the backup, which names the same copies).
     const std::string image = CopyImage(FixtureImage("fat32.img"));
-    const uint32_t spf = 560;  // sectors per FAT of fat32.img
+    uint32_t spf = 0;
+    {
+        std::ifstream in(image, std::ios::binary);
+        in.seekg(0x24);
+        in.read(reinterpret_cast<char*>(&spf), 4);  // little-endian, as is this machine
+    }
+    ASSERT_GT(spf, 276u);
     PatchFile(image, 32 * 512, {0, 0, 0});
     PatchFile(image, (32 + spf) * 512, {0, 0, 0});
     FatScanRun run(image);

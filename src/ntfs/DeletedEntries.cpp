@@ -3,6 +3,7 @@
 // use that were not reached. Records whose parent folder is gone go under a
 // placeholder "Folder N" inside "Lost Folder(s)".
 
+#include <algorithm>
 #include <string>
 
 #include "NtfsScanner.h"
@@ -20,6 +21,31 @@ constexpr uint32_t kLostRootProgressMaximum = 100000;
 
 bool IsDeletedFlag(uint8_t flags) { return flags == kRecordDeletedFile || flags == kRecordDeletedFolder; }
 }  // namespace
+
+bool CNtfsScanner::SecondPassReads(uint32_t recordNumber) const {
+    const Visit state = VisitState(recordNumber);
+    if (state == kHandled) return false;
+    // A record an index named and the MFT's bitmap calls in use is an
+    // existing file; only a named record that is free may be a deleted one
+    // whose name survived in a free index buffer.
+    return !(state == kNamed && BitmapSaysInUse(recordNumber));
+}
+
+uint32_t CNtfsScanner::ReadAheadFrom(uint32_t recordNumber) const {
+    // Read the records this pass needs in one go when they lie close
+    // together, one by one when they are few and far between: reading the
+    // whole MFT costs more than the records in it that are wanted.
+    constexpr uint32_t kSpan = 64;
+    uint32_t wanted = 0;
+    uint32_t last = recordNumber;
+    const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(recordNumber) + kSpan, RecordCount()));
+    for (uint32_t r = recordNumber; r < end; ++r)
+        if (SecondPassReads(r)) {
+            ++wanted;
+            last = r;
+        }
+    return wanted >= kSpan / 4 ? last - recordNumber + 1 : 1;
+}
 
 bool CNtfsScanner::IsPendingUnadded(uint32_t id) const {
     auto it = pendingFolderIndex_.find(id);
@@ -43,10 +69,13 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
                 }
             }
             const Visit state = VisitState(b);
-            if (state == kHandled) continue;
+            if (!SecondPassReads(b)) {
+                MarkVisited(b, kHandled);
+                continue;
+            }
             MarkVisited(b, kHandled);
             RecordBuffer record{};
-            if (!ReadRecord(b, record)) continue;
+            if (!ReadRecord(b, record, ReadAheadFrom(b))) continue;
             const uint8_t flags = RecordFlags(record);
             // A record an index named is an existing file, unless its record
             // says it is deleted: then the name was a stale entry of a free
@@ -58,9 +87,9 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
             if (parent == 0) continue;
             if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
                 pendingFolderIndex_.emplace(b, pendingFolders_.size());
-                pendingFolders_.push_back({b, parent, false});
+                pendingFolders_.push_back({b, parent, false, PrepareEntry(b, record)});
             } else if (flags == kRecordDeletedFile || flags == kRecordFile) {
-                pendingFiles_.push_back({b, parent, false});
+                pendingFiles_.push_back({b, parent, false, PrepareEntry(b, record)});
             }
         }
     }
@@ -113,7 +142,7 @@ bool CNtfsScanner::AttachPendingFolder(ProcessHost& host, PendingNode& node, uin
     node.added = true;
     // A folder that gives no entry (no name, say) is not made known: its
     // children then get a placeholder instead of a parent nobody can see.
-    if (!AddEntryFromRecord(host, node.record, parentId)) return false;
+    if (!AddPreparedEntry(host, node.prepared, parentId)) return false;
     knownFolders_.insert(node.record);
     return true;
 }
@@ -162,8 +191,9 @@ void CNtfsScanner::AttachPendingFiles(ProcessHost& host) {
     for (PendingNode& node : pendingFiles_) {
         if (!host.PumpWaitingMessages() || app.m_bAbort) return;
         EnsureParentFolder(host, node.parent);
-        AddEntryFromRecord(host, node.record, node.parent);
+        AddPreparedEntry(host, node.prepared, node.parent);
         node.added = true;
+        node.prepared.reset();
     }
 }
 
@@ -174,20 +204,24 @@ bool CNtfsScanner::AddEntryFromRecord(ProcessHost& host, uint32_t recordNumber, 
         if (!ReadRecord(recordNumber, own)) return false;
         alreadyRead = &own;
     }
-    const RecordBuffer& record = *alreadyRead;
-    if (!IsFileRecord(record)) return false;
+    return AddPreparedEntry(host, PrepareEntry(recordNumber, *alreadyRead), parentId);
+}
+
+std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t recordNumber,
+                                                                      const RecordBuffer& record) {
+    if (!IsFileRecord(record)) return std::nullopt;
     const uint8_t flags = RecordFlags(record);
     const bool isFile = flags == kRecordDeletedFile || flags == kRecordFile;
     const auto loc = isFile ? LocateFileContent(record) : LocateIndex(record);
-    if (!loc) return false;
+    if (!loc) return std::nullopt;
     hasAttributeList = loc->hasAttributeList;
-    const auto name = GetFileName(record);
-    if (!name || name->empty() || *name == u".") return false;
+    auto name = GetFileName(record);
+    if (!name || name->empty() || *name == u".") return std::nullopt;
 
     const StandardTimes times = GetStandardTimes(record);
-    EntryRecord entry;
+    PreparedEntry prepared;
+    EntryRecord& entry = prepared.entry;
     entry.id = recordNumber;
-    entry.parentId = parentId;
     entry.created = TimeStamp::FromFileTime(times.created);
     entry.modified = TimeStamp::FromFileTime(times.modified);
     entry.accessed = TimeStamp::FromFileTime(times.mftChanged);
@@ -195,16 +229,28 @@ bool CNtfsScanner::AddEntryFromRecord(ProcessHost& host, uint32_t recordNumber, 
     entry.deleted = IsDeletedFlag(flags) ? 1 : 0;
     if (!isFile) {
         entry.attributes = kAttrFolder;
-        totals.folderCount += 1;
     } else {
         entry.attributes = kAttrArchive;
         entry.size = loc->resident ? loc->residentSize : GetDataSize(record);
+    }
+    prepared.name = std::move(*name);
+    return prepared;
+}
+
+bool CNtfsScanner::AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared,
+                                    uint32_t parentId) {
+    if (!prepared) return false;
+    EntryRecord entry = prepared->entry;
+    entry.parentId = parentId;
+    if (entry.IsFolder()) {
+        totals.folderCount += 1;
+    } else {
         totals.fileCount += 1;
         totals.totalBytes += entry.size;
     }
     EnsureRoot(host, RecordCount());
     totals.entryCount += 1;
-    host.AddEntry(entry, *name);
+    host.AddEntry(entry, prepared->name);
     host.UpdateEntryCounter(totals.entryCount);
     return true;
 }

@@ -150,7 +150,8 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
         // No usable size in the index root: a 2048-byte buffer shows its
         // successor's "IN" at byte 2048.
         std::vector<uint8_t> probe(4096);
-        sectors = ReadVolume(extents.front().startSector, probe.data(), 8) && probe[2048] == 'I' && probe[2049] == 'N'
+        sectors = ReadVolume(indexWindow_, extents.front().startSector, probe.data(), 8, 8) && probe[2048] == 'I' &&
+                          probe[2049] == 'N'
                       ? 4
                       : 8;
     }
@@ -170,7 +171,8 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
                 continue;
             }
             const uint32_t take = uint32_t(std::min<uint64_t>(sectors - have, e.length - within));
-            if (e.hole || !ReadVolume(e.startSector + within, buffer.data() + size_t(have) * kSectorSize, take))
+            if (e.hole || !ReadVolume(indexWindow_, e.startSector + within, buffer.data() + size_t(have) * kSectorSize, take,
+                                      e.length - within))
                 readable = false;
             have += take;
             within += take;

@@ -262,12 +262,12 @@ StandardTimes GetStandardTimes(Bytes record) {
     return times;
 }
 
-std::optional<AttributeListPlace> FindAttributeList(Bytes record) {
+std::optional<AttributePlace> FindAttribute(Bytes record, uint32_t type) {
     if (!IsFileRecord(record)) return std::nullopt;
-    std::optional<AttributeListPlace> place;
+    std::optional<AttributePlace> place;
     WalkAttributes(record, [&](const Attribute& a) {
-        if (a.type != kAttrList) return true;
-        AttributeListPlace p;
+        if (a.type != type) return true;
+        AttributePlace p;
         p.attributeEnd = a.end;
         if (!IsNonResident(record, a)) {
             const size_t content = ResidentContent(record, a);

@@ -23,6 +23,7 @@ inline constexpr uint32_t kAttrFileName = 0x30;
 inline constexpr uint32_t kAttrData = 0x80;
 inline constexpr uint32_t kAttrIndexRoot = 0x90;
 inline constexpr uint32_t kAttrIndexAllocation = 0xA0;
+inline constexpr uint32_t kAttrBitmap = 0xB0;
 inline constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
 inline constexpr int kMaxAttributes = 30;
 
@@ -78,16 +79,17 @@ struct StandardTimes {
 };
 StandardTimes GetStandardTimes(Bytes record);
 
-// Where a record's attribute list is.
-struct AttributeListPlace {
+// Where the content of an attribute is (the attribute list, the MFT's bitmap).
+struct AttributePlace {
     bool resident = false;
     size_t contentStart = 0;  // resident: the list itself
     size_t contentLength = 0;
     size_t pairsStart = 0;    // non-resident: its mapping pairs
     size_t attributeEnd = 0;
-    uint64_t dataSize = 0;    // non-resident: bytes of list data
+    uint64_t dataSize = 0;    // non-resident: bytes of data
 };
-std::optional<AttributeListPlace> FindAttributeList(Bytes record);
+// The first attribute of `type` in the record.
+std::optional<AttributePlace> FindAttribute(Bytes record, uint32_t type);
 
 // One attribute of a record's attribute list.
 struct AttributeListEntry {

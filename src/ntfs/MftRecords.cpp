@@ -25,24 +25,25 @@ uint64_t CNtfsScanner::VolumeLimit() const {
     return std::numeric_limits<uint64_t>::max();
 }
 
-bool CNtfsScanner::ReadVolume(uint64_t sector, uint8_t* out, size_t sectors) {
+bool CNtfsScanner::ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead) {
     const uint64_t bytes = uint64_t(sectors) * kSectorSize;
-    if (sector >= windowStart_ && sectors <= windowSectors_ && sector - windowStart_ <= windowSectors_ - sectors) {
-        std::memcpy(out, window_.data() + (sector - windowStart_) * kSectorSize, bytes);
+    if (sector >= window.start && sectors <= window.sectors && sector - window.start <= window.sectors - sectors) {
+        std::memcpy(out, window.data.data() + (sector - window.start) * kSectorSize, bytes);
         return true;
     }
     const uint64_t limit = VolumeLimit();
-    if (sectors <= kWindowSectors && sector < limit) {
-        const uint64_t ahead = std::min<uint64_t>(kWindowSectors, limit - sector);
+    ahead = std::min(ahead, kWindowSectors);
+    if (ahead > sectors && sector < limit) {
+        ahead = std::min(ahead, limit - sector);
         if (ahead >= sectors) {
-            window_.resize(kWindowSectors * kSectorSize);
-            if (ReadSectors(driveCode, sector, window_.data(), ahead * kSectorSize)) {
-                windowStart_ = sector;
-                windowSectors_ = ahead;
-                std::memcpy(out, window_.data(), bytes);
+            window.data.resize(kWindowSectors * kSectorSize);
+            if (ReadSectors(driveCode, sector, window.data.data(), ahead * kSectorSize)) {
+                window.start = sector;
+                window.sectors = ahead;
+                std::memcpy(out, window.data.data(), bytes);
                 return true;
             }
-            windowSectors_ = 0;
+            window.sectors = 0;
         }
     }
     return ReadSectors(driveCode, sector, out, bytes);
@@ -76,6 +77,7 @@ std::optional<CNtfsScanner::RecordSectors> CNtfsScanner::MapRecord(uint32_t reco
     if (extent.hole || within >= extent.length) return std::nullopt;
     RecordSectors where;
     where.first = extent.startSector + within;
+    where.runRest = extent.length - within;
     if (within + 1 < extent.length) {
         where.second = where.first + 1;
         return where;
@@ -91,43 +93,63 @@ std::optional<CNtfsScanner::RecordSectors> CNtfsScanner::MapRecord(uint32_t reco
     return std::nullopt;
 }
 
-bool CNtfsScanner::ReadRecord(uint32_t recordNumber, RecordBuffer& record) {
+bool CNtfsScanner::ReadRecord(uint32_t recordNumber, RecordBuffer& record, uint32_t ahead) {
     const auto where = MapRecord(recordNumber);
     if (!where) return false;
     if (!where->split) {
-        if (!ReadVolume(where->first, record.data(), 2)) return false;
-    } else if (!ReadVolume(where->first, record.data(), 1) || !ReadVolume(where->second, record.data() + 512, 1)) {
+        const uint64_t aheadSectors = std::min<uint64_t>(uint64_t(ahead) * 2, where->runRest);
+        if (!ReadVolume(mftWindow_, where->first, record.data(), 2, aheadSectors)) return false;
+    } else if (!ReadVolume(mftWindow_, where->first, record.data(), 1, 1) ||
+               !ReadVolume(mftWindow_, where->second, record.data() + 512, 1, 1)) {
         return false;
     }
     return ApplyFixup(record);
 }
 
+std::vector<uint8_t> CNtfsScanner::ReadAttributeData(const RecordBuffer& record, const AttributePlace& place,
+                                                     uint64_t maxBytes) {
+    std::vector<uint8_t> data;
+    if (place.resident) {
+        const size_t length = size_t(std::min<uint64_t>(place.contentLength, maxBytes));
+        data.assign(record.begin() + place.contentStart, record.begin() + place.contentStart + length);
+        return data;
+    }
+    std::vector<NtfsRunRecord> runs;
+    size_t position = place.pairsStart;
+    DecodeRuns(Bytes(record).first(place.attributeEnd), position, sectorsPerCluster, runs);
+    const uint64_t wanted = std::min(place.dataSize, maxBytes);
+    for (const RunExtent& e : ResolveRuns(runs, sectorsPerCluster)) {
+        if (data.size() >= wanted) break;
+        const uint64_t sectors = std::min<uint64_t>(e.length, (wanted - data.size() + kSectorSize - 1) / kSectorSize);
+        const size_t at = data.size();
+        data.resize(at + sectors * kSectorSize);
+        if (e.hole || !ReadSectors(driveCode, e.startSector, data.data() + at, sectors * kSectorSize)) {
+            data.resize(at);
+            break;
+        }
+    }
+    if (data.size() > wanted) data.resize(wanted);
+    return data;
+}
+
+void CNtfsScanner::LoadMftBitmap(const RecordBuffer& recordZero) {
+    mftBitmap_.clear();
+    const auto place = FindAttribute(recordZero, kAttrBitmap);
+    if (!place) return;
+    mftBitmap_ = ReadAttributeData(recordZero, *place, (uint64_t(recordCount_) + 7) / 8);
+}
+
+bool CNtfsScanner::BitmapSaysInUse(uint32_t recordNumber) const {
+    const size_t byte = recordNumber / 8;
+    return byte < mftBitmap_.size() && (mftBitmap_[byte] >> (recordNumber % 8)) & 1;
+}
+
 std::vector<uint32_t> CNtfsScanner::GetExtensionRecords(const RecordBuffer& record, uint32_t attributeType) {
     std::vector<uint32_t> result;
-    const auto place = FindAttributeList(record);
+    const auto place = FindAttribute(record, kAttrList);
     if (!place) return result;
 
-    std::vector<uint8_t> data;
-    if (place->resident) {
-        data.assign(record.begin() + place->contentStart,
-                    record.begin() + place->contentStart + place->contentLength);
-    } else {
-        std::vector<NtfsRunRecord> runs;
-        size_t position = place->pairsStart;
-        DecodeRuns(Bytes(record).first(place->attributeEnd), position, sectorsPerCluster, runs);
-        const uint64_t wanted = std::min(place->dataSize, kMaxAttributeListBytes);
-        for (const RunExtent& e : ResolveRuns(runs, sectorsPerCluster)) {
-            if (data.size() >= wanted) break;
-            const uint64_t sectors = std::min<uint64_t>(e.length, (wanted - data.size() + kSectorSize - 1) / kSectorSize);
-            const size_t at = data.size();
-            data.resize(at + sectors * kSectorSize);
-            if (e.hole || !ReadSectors(driveCode, e.startSector, data.data() + at, sectors * kSectorSize)) {
-                data.resize(at);
-                break;
-            }
-        }
-        if (data.size() > wanted) data.resize(wanted);
-    }
+    const std::vector<uint8_t> data = ReadAttributeData(record, *place, kMaxAttributeListBytes);
 
     for (const AttributeListEntry& entry : ParseAttributeList(data)) {
         if (entry.type != attributeType) continue;
@@ -143,13 +165,14 @@ bool CNtfsScanner::LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vec
     runs.clear();
     length = 0;
     RecordBuffer base{};
-    if (!ReadVolume(recordZeroSector, base.data(), 2) || !ApplyFixup(base)) return false;
+    if (!ReadVolume(mftWindow_, recordZeroSector, base.data(), 2, 2) || !ApplyFixup(base)) return false;
     const auto loc = LocateFileContent(base);
     if (!loc) return false;
     if (loc->position != 0 && !loc->resident && loc->kind == kKindFile) {
         size_t position = loc->position;
         length = DecodeRuns(Bytes(base).first(loc->end), position, sectorsPerCluster, runs);
     }
+    if (!runs.empty()) recordZero_ = base;
     if (!loc->hasAttributeList || runs.empty()) return !runs.empty();
 
     // The rest of $MFT's data lives in extension records, which are found
@@ -190,6 +213,7 @@ bool CNtfsScanner::LoadMftRuns(ProcessHost& /*host*/) {
     mftLengthSectors = loaded ? length : 0;
     PrepareRecordMap();
     if (!loaded || recordCount_ == 0) return false;
+    LoadMftBitmap(recordZero_);
     visited_.assign(recordCount_, kUnvisited);
     MarkVisited(0, kHandled);
     MarkVisited(1, kHandled);

@@ -68,11 +68,14 @@ public:
         uint64_t first = 0;   // sector of the record's first half
         uint64_t second = 0;  // sector of its second half
         bool split = false;   // the second half is not the next sector
+        uint64_t runRest = 0; // sectors from `first` to the end of its run
     };
     std::optional<RecordSectors> MapRecord(uint32_t recordNumber) const;
     // Reads record `recordNumber` and applies its fixup. False when it
-    // cannot be mapped or read, or is not a FILE record.
-    bool ReadRecord(uint32_t recordNumber, RecordBuffer& record);
+    // cannot be mapped or read, or is not a FILE record. With `ahead`, the
+    // records up to recordNumber + ahead - 1 of the same run are read in
+    // the same go and served from memory afterwards.
+    bool ReadRecord(uint32_t recordNumber, RecordBuffer& record, uint32_t ahead = 1);
 
     // --- The scan (IndexWalk.cpp, DeletedEntries.cpp) ---
     void RunNtfsScan(ProcessHost& host);
@@ -107,15 +110,40 @@ private:
         kNamed = 1,    // named by a walked index entry, not otherwise handled
         kHandled = 2,  // walked, added, or examined by the second pass
     };
+    // An entry built from its record, waiting for its parent folder. The
+    // second pass keeps it rather than reading the record a second time.
+    struct PreparedEntry {
+        EntryRecord entry;  // everything but the parent
+        std::u16string name;
+    };
     struct PendingNode {
         uint32_t record = 0;
         uint32_t parent = 0;
         bool added = false;
+        std::optional<PreparedEntry> prepared;  // none: the record gives no entry
     };
+    std::optional<PreparedEntry> PrepareEntry(uint32_t recordNumber, const RecordBuffer& record);
+    bool AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared, uint32_t parentId);
 
     bool LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vector<ntfs::NtfsRunRecord>& runs,
                       uint64_t& length);
-    bool ReadVolume(uint64_t sector, uint8_t* out, size_t sectors);
+    // Sectors read ahead and kept, one window for MFT records and one for
+    // index buffers, so that neither evicts the other.
+    struct ReadWindow {
+        std::vector<uint8_t> data;
+        uint64_t start = 0;
+        uint64_t sectors = 0;
+    };
+    bool ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead);
+    std::vector<uint8_t> ReadAttributeData(const RecordBuffer& record, const ntfs::AttributePlace& place,
+                                           uint64_t maxBytes);
+    void LoadMftBitmap(const RecordBuffer& recordZero);
+    // The MFT's own bitmap says the record is in use (false when unknown).
+    bool BitmapSaysInUse(uint32_t recordNumber) const;
+    // Whether the second pass has to read the record at all.
+    bool SecondPassReads(uint32_t recordNumber) const;
+    // How many records to read at once from `recordNumber` on.
+    uint32_t ReadAheadFrom(uint32_t recordNumber) const;
     uint64_t VolumeLimit() const;
     void MarkVisited(uint32_t recordNumber, Visit state);
     Visit VisitState(uint32_t recordNumber) const;
@@ -137,11 +165,10 @@ private:
     std::vector<PendingNode> pendingFiles_;
     std::unordered_map<uint32_t, size_t> pendingFolderIndex_;  // record -> first pending node
 
-    // Read-ahead over the MFT: the second pass reads every record in order,
-    // and one read of many records beats a read per record.
-    std::vector<uint8_t> window_;
-    uint64_t windowStart_ = 0;
-    uint64_t windowSectors_ = 0;
+    RecordBuffer recordZero_{};       // the $MFT record the runs came from
+    std::vector<uint8_t> mftBitmap_;  // one bit per record, from $MFT's $BITMAP
+    ReadWindow mftWindow_;
+    ReadWindow indexWindow_;
 };
 
 }  // namespace tamsire

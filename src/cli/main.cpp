@@ -15,6 +15,7 @@
 #include "ConsoleHost.h"
 #include "PartitionOption.h"
 #include "EntryTsv.h"
+#include "RecoverCommand.h"
 #include "ScanFileCommands.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
@@ -118,7 +119,10 @@ int main(int argc, char** argv) {
 
     AddBrowseOptions(*scan, out.browse);
     AddBrowseOptions(*open, out.browse);
+    RecoverCliOptions recoverOptions;
+    auto* recover = AddRecoverCommand(app, recoverOptions);
     CLI11_PARSE(app, argc, argv);
+    if (recover->parsed()) return RunRecoverCommand(recoverOptions);
     if (!CheckBrowseOptions(out.browse)) return kExitError;
 
     if (scan->parsed()) return RunScanCommand(source, out);

@@ -1,0 +1,115 @@
+#include "FatFileReader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "RecoverTexts.h"
+#include "VolumeRead.h"
+#include "scan/SectorReader.h"
+#include "scan/TextUtil.h"
+
+namespace tamsire {
+
+FatFileReader::FatFileReader(CFatScanner& scanner) : scanner_(scanner) {
+    if (scanner_.linkingMode == kLinkContiguous) return;
+    if (scanner_.fatBuffer.empty() && scanner_.sectorsPerFat > 0) {
+        std::vector<uint8_t> fat(size_t(scanner_.sectorsPerFat) * kSectorSize);
+        const int copy = scanner_.linkingMode == kLinkFatCopy2 ? 2 : 1;
+        if (ReadSectors(scanner_.driveCode, scanner_.FatCopyStart(copy), fat.data(), fat.size()))
+            scanner_.fatBuffer = std::move(fat);
+    }
+    haveFat_ = !scanner_.fatBuffer.empty();
+}
+
+bool FatFileReader::ClusterFree(uint32_t cluster) const {
+    uint32_t value = 1;
+    return haveFat_ && scanner_.NextCluster(cluster, value) && value == 0;
+}
+
+const std::vector<uint32_t>& FatFileReader::FreeClusters() {
+    if (!freeListReady_) {
+        freeListReady_ = true;
+        const uint64_t last = uint64_t(scanner_.clusterCount) + 1;
+        for (uint64_t c = 2; c <= last; ++c)
+            if (ClusterFree(uint32_t(c))) freeClusters_.push_back(uint32_t(c));
+    }
+    return freeClusters_;
+}
+
+FatFileReader::ClusterPlan FatFileReader::PlanClusters(const EntryRecord& entry) {
+    ClusterPlan plan;
+    const uint64_t clusterBytes = scanner_.ClusterBytes();
+    if (clusterBytes == 0 || entry.size == 0 || !scanner_.IsDataCluster(entry.firstCluster)) return plan;
+    const uint64_t needed = (entry.size + clusterBytes - 1) / clusterBytes;
+    const uint32_t first = entry.firstCluster;
+
+    if (!entry.deleted && haveFat_) {
+        for (uint32_t c : scanner_.ClusterChain(first)) {
+            if (plan.clusters.size() == needed) break;
+            plan.clusters.push_back(c);
+        }
+        return plan;
+    }
+    plan.clusters.push_back(first);
+    if (!haveFat_) {
+        // No usable FAT: the file is taken to lie in consecutive clusters.
+        for (uint64_t c = uint64_t(first) + 1; plan.clusters.size() < needed && scanner_.IsDataCluster(uint32_t(c)); ++c)
+            plan.clusters.push_back(uint32_t(c));
+        return plan;
+    }
+    // The first cluster is the file's own whatever the FAT says now; if
+    // another file owns it, its data may have been written over.
+    plan.firstInUse = !ClusterFree(first);
+    if (plan.firstInUse) ++plan.inUse;
+    const std::vector<uint32_t>& free = FreeClusters();
+    auto it = std::upper_bound(free.begin(), free.end(), first);
+    for (; it != free.end() && plan.clusters.size() < needed; ++it) plan.clusters.push_back(*it);
+    return plan;
+}
+
+ReadReport FatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
+    ReadReport report;
+    report.expected = entry.size;
+    if (entry.size == 0) return report;
+    const uint64_t clusterBytes = scanner_.ClusterBytes();
+    if (clusterBytes == 0 || !scanner_.IsDataCluster(entry.firstCluster)) {
+        report.failure = u"The entry names no data cluster of the volume.";
+        return report;
+    }
+    const ClusterPlan plan = PlanClusters(entry);
+    report.clustersInUse = plan.inUse;
+    if (!haveFat_ && scanner_.linkingMode != kLinkContiguous)
+        report.notes.push_back(u"The FAT could not be read: the data was taken from consecutive clusters.");
+
+    std::vector<uint8_t> buffer;
+    const uint64_t volumeSectors = scanner_.VolumeSectors();
+    size_t i = 0;
+    while (i < plan.clusters.size() && report.written < entry.size) {
+        // Consecutive clusters are read together, up to the read limit.
+        size_t run = 1;
+        while (i + run < plan.clusters.size() && plan.clusters[i + run] == plan.clusters[i] + run &&
+               (run + 1) * clusterBytes <= kRecoverReadBytes)
+            ++run;
+        const uint64_t bytes = std::min<uint64_t>(run * clusterBytes, entry.size - report.written);
+        const uint64_t sectors = (bytes + kSectorSize - 1) / kSectorSize;
+        const uint64_t first = scanner_.FirstSectorOfCluster(plan.clusters[i]);
+        buffer.resize(size_t(sectors) * kSectorSize);
+        if (volumeSectors != 0 && (first >= volumeSectors || sectors > volumeSectors - first)) {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            report.runsOutsideVolume = true;
+            report.zeroFilled += bytes;
+        } else {
+            report.zeroFilled += std::min<uint64_t>(bytes, ReadSectorsSalvaging(scanner_.driveCode, first, sectors,
+                                                                                buffer.data()) * kSectorSize);
+        }
+        if (!sink.Write(buffer.data(), size_t(bytes))) {
+            report.sinkStopped = true;
+            return report;
+        }
+        report.written += bytes;
+        i += run;
+    }
+    return report;
+}
+
+}  // namespace tamsire

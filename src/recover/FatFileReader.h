@@ -1,0 +1,45 @@
+#pragma once
+// The data of one FAT entry. An existing file follows its cluster chain. A
+// deleted file has lost its chain (deletion zeroes it), so its data is read
+// from its first cluster onward for its size, taking the clusters the FAT
+// shows free and skipping those other files own: a file written in one
+// piece comes back whole, and one whose later clusters were reused by
+// others is not mixed with their data.
+
+#include <cstdint>
+#include <vector>
+
+#include "DataSink.h"
+#include "fat/FatScanner.h"
+#include "scan/EntryRecord.h"
+
+namespace tamsire {
+
+class FatFileReader {
+public:
+    // Uses the scanner's FAT copy; a scanner restored from a scan file has
+    // none in memory, so the copy it chose is read from the volume.
+    explicit FatFileReader(CFatScanner& scanner);
+
+    ReadReport Read(const EntryRecord& entry, DataSink& sink);
+
+    // The clusters `entry`'s data is taken from, in order (at most what its
+    // size needs), and how many of them other files own now.
+    struct ClusterPlan {
+        std::vector<uint32_t> clusters;
+        uint64_t inUse = 0;
+        bool firstInUse = false;
+    };
+    ClusterPlan PlanClusters(const EntryRecord& entry);
+
+private:
+    bool ClusterFree(uint32_t cluster) const;
+    const std::vector<uint32_t>& FreeClusters();
+
+    CFatScanner& scanner_;
+    bool haveFat_ = false;
+    bool freeListReady_ = false;
+    std::vector<uint32_t> freeClusters_;  // ascending; built on the first deleted file
+};
+
+}  // namespace tamsire

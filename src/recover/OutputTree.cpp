@@ -1,0 +1,223 @@
+#include "OutputTree.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "SafeName.h"
+
+namespace tamsire {
+
+namespace {
+
+// Collisions beyond this many numbered names are not worth resolving.
+constexpr unsigned kMaxCollisions = 100000;
+// Folder handles kept open at once; more are closed and opened again on demand.
+constexpr size_t kMaxOpenFolders = 256;
+
+// Errors by which a file system refuses a name (a FAT or NTFS destination
+// refuses ':' or '?'); a portable form of the name is tried then.
+bool NameRefused(int error) { return error == EINVAL || error == EILSEQ; }
+
+std::string Candidate(const std::string& base, unsigned n) { return n <= 1 ? base : NumberedName(base, n); }
+
+}  // namespace
+
+OutputTree::~OutputTree() {
+    for (Folder& f : folders_)
+        if (f.fd >= 0) ::close(f.fd);
+}
+
+bool OutputTree::Open(const std::string& destination, std::string& error) {
+    const int fd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = destination + ": " + std::strerror(errno);
+        return false;
+    }
+    folders_.clear();
+    Folder root;
+    root.fd = fd;
+    root.created = ".";
+    folders_.push_back(std::move(root));
+    return true;
+}
+
+OutputTree::Slot OutputTree::AddFolder(Slot parent, std::u16string_view name) {
+    Folder f;
+    f.parent = parent;
+    f.name = name;
+    folders_.push_back(std::move(f));
+    return folders_.size() - 1;
+}
+
+void OutputTree::TrimOpenFolders() {
+    if (openFolders_ < kMaxOpenFolders) return;
+    for (size_t i = 1; i < folders_.size(); ++i) {
+        if (folders_[i].fd >= 0) {
+            ::close(folders_[i].fd);
+            folders_[i].fd = -1;
+        }
+    }
+    openFolders_ = 0;
+}
+
+int OutputTree::FolderFd(Slot slot) {
+    if (slot >= folders_.size()) return -1;
+    if (folders_[slot].fd >= 0) return folders_[slot].fd;
+    // Open down from the nearest folder whose handle is open.
+    std::vector<Slot> chain;
+    for (Slot s = slot; s != kRoot && folders_[s].fd < 0; s = folders_[s].parent) {
+        if (folders_[s].created.empty() || chain.size() > folders_.size()) return -1;
+        chain.push_back(s);
+    }
+    TrimOpenFolders();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Folder& f = folders_[*it];
+        const int parentFd = FolderFd(f.parent);  // open by now: no further recursion
+        f.fd = ::openat(parentFd, f.created.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (f.fd < 0) return -1;
+        ++openFolders_;
+    }
+    return folders_[slot].fd;
+}
+
+bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
+    if (slot >= folders_.size()) {
+        error = "no such folder";
+        return false;
+    }
+    std::vector<Slot> chain;
+    for (Slot s = slot; s != kRoot && folders_[s].created.empty(); s = folders_[s].parent) {
+        if (folders_[s].failed || chain.size() > folders_.size()) {
+            error = "folder " + PathOf(s) + " could not be created";
+            return false;
+        }
+        chain.push_back(s);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Folder& f = folders_[*it];
+        Folder& parent = folders_[f.parent];
+        TrimOpenFolders();  // before taking the parent's handle, which must stay open
+        const int parentFd = FolderFd(f.parent);
+        if (parentFd < 0) {
+            f.failed = true;
+            error = PathOf(f.parent) + ": " + std::strerror(errno);
+            return false;
+        }
+        std::string base = MakeSafeName(f.name);
+        bool portable = false;
+        for (unsigned n = 1; n <= kMaxCollisions && f.created.empty(); ++n) {
+            const std::string name = Candidate(base, n);
+            if (parent.childNames.count(name)) continue;
+            if (::mkdirat(parentFd, name.c_str(), 0755) != 0) {
+                const int e = errno;
+                struct stat st{};
+                if (e == EEXIST) {
+                    // An existing real folder (not a link) is used as it is;
+                    // anything else there keeps its name and we take another.
+                    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+                        continue;
+                } else if (NameRefused(e) && !portable) {
+                    base = MakePortableName(base);
+                    portable = true;
+                    n = 0;
+                    continue;
+                } else {
+                    f.failed = true;
+                    error = PathOf(f.parent) + "/" + name + ": " + std::strerror(e);
+                    return false;
+                }
+            }
+            const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;  // replaced by something else meanwhile
+            f.fd = fd;
+            ++openFolders_;
+            f.created = name;
+            parent.childNames.insert(name);
+        }
+        if (f.created.empty()) {
+            f.failed = true;
+            error = PathOf(f.parent) + ": no free name for folder " + base;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string OutputTree::PathOf(Slot slot) const {
+    std::string path;
+    size_t guard = 0;
+    for (Slot s = slot; s != kRoot && s < folders_.size() && guard++ <= folders_.size(); s = folders_[s].parent) {
+        const Folder& f = folders_[s];
+        const std::string part = f.created.empty() ? MakeSafeName(f.name) : f.created;
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return path;
+}
+
+bool OutputTree::CreateFile(Slot folder, std::u16string_view name, NewFile& file, std::string& error,
+                            int& errnoValue) {
+    errnoValue = 0;
+    if (!EnsureFolder(folder, error)) return false;
+    const int dirFd = FolderFd(folder);
+    if (dirFd < 0) {
+        errnoValue = errno;
+        error = PathOf(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string base = MakeSafeName(name);
+    bool portable = false;
+    unsigned& next = folders_[folder].nextNumber[base];
+    for (unsigned n = next ? next : 1; n <= kMaxCollisions; ++n) {
+        const std::string candidate = Candidate(base, n);
+        const int fd = ::openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (!portable) next = n + 1;
+            file.fd = fd;
+            file.folder = folder;
+            file.name = candidate;
+            return true;
+        }
+        const int e = errno;
+        if (e == EEXIST) continue;
+        if (NameRefused(e) && !portable) {
+            base = MakePortableName(base);
+            portable = true;
+            n = 0;
+            continue;
+        }
+        errnoValue = e;
+        error = std::strerror(e);
+        return false;
+    }
+    errnoValue = EEXIST;
+    error = "no free name";
+    return false;
+}
+
+bool OutputTree::CloseFile(NewFile& file, std::string& error) {
+    const int fd = file.fd;
+    file.fd = -1;
+    if (fd >= 0 && ::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void OutputTree::DiscardFile(NewFile& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    const int dirFd = FolderFd(file.folder);
+    if (dirFd >= 0 && !file.name.empty()) ::unlinkat(dirFd, file.name.c_str(), 0);
+}
+
+void OutputTree::SetFolderTimes(Slot slot, const timespec times[2]) {
+    if (slot == kRoot || slot >= folders_.size() || folders_[slot].created.empty()) return;
+    const int fd = FolderFd(slot);
+    if (fd >= 0) ::futimens(fd, times);
+}
+
+}  // namespace tamsire

@@ -1,0 +1,80 @@
+#pragma once
+// The destination folder and the folders and files recovery creates in it.
+//
+// Everything is created relative to directory handles (mkdirat, openat with
+// O_NOFOLLOW), one safe name component at a time, so no name and no
+// symbolic link met in the destination can lead a write outside it. Files
+// are created with O_EXCL: nothing that exists is ever overwritten; a name
+// already taken gets a numbered suffix instead.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tamsire {
+
+class OutputTree {
+public:
+    using Slot = size_t;
+    static constexpr Slot kRoot = 0;
+
+    OutputTree() = default;
+    ~OutputTree();
+    OutputTree(const OutputTree&) = delete;
+    OutputTree& operator=(const OutputTree&) = delete;
+
+    // Opens the destination folder. False with the reason in `error`.
+    bool Open(const std::string& destination, std::string& error);
+
+    // Registers a folder named `name` inside `parent`; it is created on
+    // first use.
+    Slot AddFolder(Slot parent, std::u16string_view name);
+    // Creates the folder of `slot` (and those above it). False with the
+    // reason in `error`.
+    bool EnsureFolder(Slot slot, std::string& error);
+    // The folder's path below the destination, for messages.
+    std::string PathOf(Slot slot) const;
+
+    // A file being written.
+    struct NewFile {
+        int fd = -1;
+        Slot folder = kRoot;
+        std::string name;  // as created
+    };
+    // Creates a new, empty file for `name` in `folder`. False with the
+    // reason in `error`; `errnoValue` tells a full disk from other failures.
+    bool CreateFile(Slot folder, std::u16string_view name, NewFile& file, std::string& error, int& errnoValue);
+    // Closes a finished file.
+    bool CloseFile(NewFile& file, std::string& error);
+    // Closes and removes a file that could not be written completely.
+    void DiscardFile(NewFile& file);
+
+    // Sets the times of a folder created in this run.
+    void SetFolderTimes(Slot slot, const timespec times[2]);
+
+private:
+    struct Folder {
+        Slot parent = kRoot;
+        std::u16string name;
+        std::string created;  // the name it got; empty until created
+        int fd = -1;
+        bool failed = false;
+        std::unordered_set<std::string> childNames;  // folder names given out in this run
+        // Next collision number to try per file name, so that thousands of
+        // files of one name do not retry every number each time.
+        std::unordered_map<std::string, unsigned> nextNumber;
+    };
+
+    int FolderFd(Slot slot);
+    void TrimOpenFolders();
+
+    std::vector<Folder> folders_;
+    size_t openFolders_ = 0;
+};
+
+}  // namespace tamsire

@@ -1,0 +1,363 @@
+#include "Recovery.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include "FatFileReader.h"
+#include "NtfsFileReader.h"
+#include "OutputTree.h"
+#include "RecoverTexts.h"
+#include "SourceGuard.h"
+#include "scan/Strings.h"
+#include "scan/TextUtil.h"
+#include "scan/VolumeTable.h"
+
+namespace tamsire {
+
+namespace {
+
+using namespace recovertext;
+
+// Stop is looked at after every file, and inside a big file every this many bytes.
+constexpr uint64_t kPumpEveryBytes = 8u << 20;
+constexpr size_t kPumpEveryFolders = 64;
+
+// Writes to the new file, keeping the window alive during long files.
+class FileSink : public DataSink {
+public:
+    FileSink(int fd, ProcessHost& host) : fd_(fd), host_(host) {}
+    bool Write(const uint8_t* data, size_t size) override {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                return false;
+            }
+            data += n;
+            size -= size_t(n);
+            sincePump_ += uint64_t(n);
+        }
+        if (sincePump_ >= kPumpEveryBytes) {
+            sincePump_ = 0;
+            if (!host_.PumpWaitingMessages() || host_.App().m_bAbort) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }
+    int error = 0;
+    bool stopped = false;
+
+private:
+    int fd_;
+    ProcessHost& host_;
+    uint64_t sincePump_ = 0;
+};
+
+// A full or read-only destination fails every file after it: recovery stops.
+bool DestinationUnusable(int error) { return error == ENOSPC || error == EDQUOT || error == EROFS; }
+
+timespec Omitted() { return {0, UTIME_OMIT}; }
+
+// NTFS times count 100 ns from 1601-01-01 UTC.
+timespec FromFileTime(uint64_t fileTime) {
+    constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
+    if (fileTime < kUnixEpoch) return Omitted();
+    const uint64_t since = fileTime - kUnixEpoch;
+    return {time_t(since / 10000000), long(since % 10000000) * 100};
+}
+
+// FAT keeps local time: date in the high half, time in the low half.
+timespec FromDos(const TimeStamp& stamp) {
+    const uint32_t date = stamp.high & 0xFFFF, time = stamp.low & 0xFFFF;
+    const int month = int((date >> 5) & 15), day = int(date & 31);
+    if (month < 1 || month > 12 || day < 1) return Omitted();
+    std::tm tm{};
+    tm.tm_year = int(date >> 9) + 80;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = int(time >> 11);
+    tm.tm_min = int((time >> 5) & 63);
+    tm.tm_sec = int(time & 31) * 2;
+    tm.tm_isdst = -1;
+    const time_t t = std::mktime(&tm);
+    if (t == time_t(-1)) return Omitted();
+    return {t, 0};
+}
+
+void EntryTimes(const EntryRecord& r, bool ntfs, timespec times[2]) {
+    times[0] = ntfs ? FromFileTime(r.accessed.AsFileTime()) : FromDos(r.accessed);
+    times[1] = ntfs ? FromFileTime(r.modified.AsFileTime()) : FromDos(r.modified);
+}
+
+std::u16string Number(uint64_t n) { return FromUtf8(std::to_string(n)); }
+
+// The entry's path in the scan, names from "Root" down, for the log.
+std::u16string EntryPath(const EntryList& entries, const FolderChain& chain, size_t index) {
+    std::u16string path;
+    for (size_t folder : chain.PathTo(chain.ParentOf(index))) path += entries[folder].name + u"/";
+    return path + entries[index].name;
+}
+
+// Reads a file's data from whichever volume the scan came from.
+class EntryReader {
+public:
+    explicit EntryReader(VolumeScanner& scanner) {
+        if (scanner.Kind() == FileSystemKind::Ntfs)
+            ntfs_ = std::make_unique<NtfsFileReader>(static_cast<CNtfsScanner&>(scanner));
+        else
+            fat_ = std::make_unique<FatFileReader>(static_cast<CFatScanner&>(scanner));
+    }
+    ReadReport Read(const EntryRecord& r, DataSink& sink) { return ntfs_ ? ntfs_->Read(r, sink) : fat_->Read(r, sink); }
+
+private:
+    std::unique_ptr<NtfsFileReader> ntfs_;
+    std::unique_ptr<FatFileReader> fat_;
+};
+
+class RecoveryRun {
+public:
+    RecoveryRun(ProcessHost& host, const RecoverRequest& request, RecoverResult& result)
+        : host_(host), app_(host.App()), entries_(host.Entries()), request_(request), result_(result),
+          chain_(entries_), ntfs_(app_.NtfsActive()) {}
+
+    void Run(const RecoverySet& set) {
+        host_.StartProcess(kRecoveringFiles, kLogInfo, uint32_t(set.files.size()));
+        app_.m_bRecovering = 1;
+        host_.AddLogEntry(u"", FromUtf8(request_.destination), kDestination, kLogInfo);
+        result_.ran = true;
+        slotOf_[0] = OutputTree::kRoot;
+
+        CreateFolders(set.folders);
+        EntryReader reader(*app_.scanner);
+        for (size_t i = 0; i < set.files.size() && !Stopped(); ++i) RecoverFile(reader, set.files[i]);
+        SetFolderTimes();
+
+        result_.aborted = app_.m_bAbort != 0 && !fatal_;
+        host_.AddLogEntry(u"", Summary(), u"", kLogInfo);
+        if (fatal_)
+            host_.AddLogEntry(u"", kProcessFailed, TimeStampText(IDS_ABORTED_ON), kLogFailure);
+        else
+            host_.WriteEndRow();
+        host_.EndProcess();
+    }
+
+    bool OpenDestination(std::string& error) { return tree_.Open(request_.destination, error); }
+
+private:
+    bool Stopped() const { return app_.m_bAbort || quitting_ || fatal_; }
+
+    void Pump() {
+        if (!host_.PumpWaitingMessages()) quitting_ = true;
+    }
+
+    OutputTree::Slot SlotFor(size_t folderIndex) {
+        if (auto it = slotOf_.find(folderIndex); it != slotOf_.end()) return it->second;
+        OutputTree::Slot slot = OutputTree::kRoot;
+        for (size_t folder : chain_.PathTo(folderIndex)) {
+            auto it = slotOf_.find(folder);
+            if (it == slotOf_.end()) it = slotOf_.emplace(folder, tree_.AddFolder(slot, entries_[folder].name)).first;
+            slot = it->second;
+        }
+        return slot;
+    }
+
+    void Fail(size_t index, std::u16string_view why, std::u16string_view status = kNotRecovered) {
+        host_.AddLogEntry(EntryPath(entries_, chain_, index), why, status, kLogFailure);
+    }
+
+    void CreateFolders(const std::vector<size_t>& folders) {
+        for (size_t n = 0; n < folders.size() && !Stopped(); ++n) {
+            const size_t index = folders[n];
+            const OutputTree::Slot slot = SlotFor(index);
+            std::string error;
+            if (!tree_.EnsureFolder(slot, error)) {
+                Fail(index, FromUtf8(error));
+            } else {
+                ++result_.folders;
+                created_.emplace_back(slot, index);
+            }
+            if (n % kPumpEveryFolders == kPumpEveryFolders - 1) Pump();
+        }
+    }
+
+    void RecoverFile(EntryReader& reader, size_t index) {
+        const EntryRecord& r = entries_[index];
+        const OutputTree::Slot folder = SlotFor(chain_.ParentOf(index));
+        OutputTree::NewFile file;
+        std::string error;
+        int errnoValue = 0;
+        if (!tree_.CreateFile(folder, r.name, file, error, errnoValue)) {
+            FileFailed(index, FromUtf8("cannot create the file: " + error), errnoValue);
+            return;
+        }
+        FileSink sink(file.fd, host_);
+        ReadReport report = reader.Read(r, sink);
+        if (sink.stopped || (report.sinkStopped && sink.error == 0)) {
+            // Stopped inside a long file: an incomplete file is not left behind.
+            tree_.DiscardFile(file);
+            if (!host_.App().m_bAbort) quitting_ = true;
+            return;
+        }
+        if (sink.error != 0) {
+            tree_.DiscardFile(file);
+            FileFailed(index, FromUtf8(std::string("write failed: ") + std::strerror(sink.error)), sink.error);
+            return;
+        }
+        if (!report.failure.empty()) {
+            tree_.DiscardFile(file);
+            FileFailed(index, report.failure, 0);
+            return;
+        }
+        timespec times[2];
+        EntryTimes(r, ntfs_, times);
+        ::futimens(file.fd, times);
+        if (!tree_.CloseFile(file, error)) {
+            tree_.DiscardFile(file);
+            FileFailed(index, FromUtf8("write failed: " + error), 0);
+            return;
+        }
+        ++result_.recovered;
+        result_.bytes += report.written;
+        if (ReportWarnings(index, report)) ++result_.partly;
+        host_.UpdateEntryCounter(result_.recovered - 1);
+    }
+
+    void FileFailed(size_t index, std::u16string_view why, int errnoValue) {
+        ++result_.failed;
+        Fail(index, why);
+        if (DestinationUnusable(errnoValue)) {
+            fatal_ = true;
+            host_.AddLogEntry(FromUtf8(request_.destination), FromUtf8(std::strerror(errnoValue)), kProcessFailed,
+                              kLogFailure);
+            return;
+        }
+        host_.StepProgress();
+        Pump();
+    }
+
+    // Log rows for a file written incompletely or from clusters that other
+    // files own now. True when there was any.
+    bool ReportWarnings(size_t index, const ReadReport& report) {
+        bool any = false;
+        const std::u16string path = EntryPath(entries_, chain_, index);
+        const uint64_t good = report.written - std::min(report.written, report.zeroFilled);
+        if (report.written < report.expected || report.zeroFilled > 0) {
+            std::u16string text = Number(good) + u" of " + Number(report.expected) + u" bytes recovered";
+            if (report.runsOutsideVolume) text += u"; part of the data lies outside the volume";
+            if (report.zeroFilled > 0) text += u"; the missing bytes are written as zeros";
+            host_.AddLogEntry(path, text, kRecoveredPartly, kLogFailure);
+            any = true;
+        }
+        if (report.clustersInUse > 0) {
+            host_.AddLogEntry(path,
+                              Number(report.clustersInUse) +
+                                  u" of its clusters now belong to other files: the data may be overwritten",
+                              kMayBeOverwritten, kLogFailure);
+            any = true;
+        }
+        for (const std::u16string& note : report.notes) {
+            host_.AddLogEntry(path, note, kRecoveredWithWarning, kLogInfo);
+            any = true;
+        }
+        return any;
+    }
+
+    void SetFolderTimes() {
+        // Last: writing the files changed the folders' times.
+        for (const auto& [slot, index] : created_) {
+            timespec times[2];
+            EntryTimes(entries_[index], ntfs_, times);
+            tree_.SetFolderTimes(slot, times);
+        }
+    }
+
+    std::u16string Summary() const {
+        return Number(result_.recovered) + u" files recovered (" + Number(result_.bytes) + u" bytes), " +
+               Number(result_.partly) + u" with warnings, " + Number(result_.failed) + u" not recovered, " +
+               Number(result_.folders) + u" folders";
+    }
+
+    ProcessHost& host_;
+    AppState& app_;
+    const EntryList& entries_;
+    const RecoverRequest& request_;
+    RecoverResult& result_;
+    FolderChain chain_;
+    bool ntfs_;
+    OutputTree tree_;
+    std::unordered_map<size_t, OutputTree::Slot> slotOf_;
+    std::vector<std::pair<OutputTree::Slot, size_t>> created_;
+    bool quitting_ = false;
+    bool fatal_ = false;
+};
+
+// Makes sure the destination is a folder that may be written, creating it
+// when asked. False after telling the user why not.
+bool PrepareDestination(ProcessHost& host, const VolumeSource& source, const RecoverRequest& request,
+                        RecoverResult& result) {
+    auto refuse = [&](const std::string& message, bool guard) {
+        result.message = message;
+        result.refused = guard;
+        host.AddLogEntry(kRecoveringFiles, FromUtf8(message), kProcessFailed, kLogFailure);
+        host.ShowMessage(FromUtf8(message));
+        return false;
+    };
+    const std::string& destination = request.destination;
+    if (destination.empty()) return refuse("No destination folder was given.", false);
+    struct stat st{};
+    if (::stat(destination.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT || !request.createDestination)
+            return refuse(destination + ": " + std::strerror(error), false);
+        // Even creating the folder writes to the file system that holds it.
+        std::string parent = std::filesystem::path(destination).parent_path().string();
+        if (parent.empty()) parent = ".";
+        if (const GuardVerdict v = CheckDestination(source, parent); v.refused) return refuse(v.reason, true);
+        if (::mkdir(destination.c_str(), 0755) != 0)
+            return refuse("Cannot create the destination folder " + destination + ": " + std::strerror(errno), false);
+    } else if (!S_ISDIR(st.st_mode)) {
+        return refuse(destination + " is not a folder.", false);
+    }
+    if (const GuardVerdict v = CheckDestination(source, destination); v.refused) return refuse(v.reason, true);
+    return true;
+}
+
+}  // namespace
+
+RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request) {
+    RecoverResult result;
+    AppState& app = host.App();
+    auto tell = [&](std::u16string_view message) {
+        result.message = ToUtf8(message);
+        host.ShowMessage(message);
+        return result;
+    };
+    if (!app.scanner || host.Entries().Empty()) return tell(kNoScan);
+    const RecoverySet set = SelectForRecovery(host.Entries(), request.scope, request.filter);
+    if (set.files.empty() && set.folders.empty()) return tell(kNothingToRecover);
+    const auto source = VolumeTable::Lookup(app.scanner->driveCode);
+    if (!source) return tell(u"The scanned drive is not available: nothing can be read from it.");
+    if (!PrepareDestination(host, *source, request, result)) return result;
+
+    RecoveryRun run(host, request, result);
+    std::string error;
+    if (!run.OpenDestination(error)) {
+        result.message = error;
+        host.ShowMessage(FromUtf8(error));
+        return result;
+    }
+    run.Run(set);
+    return result;
+}
+
+}  // namespace tamsire

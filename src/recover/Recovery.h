@@ -1,0 +1,41 @@
+#pragma once
+// Recover All Files && Folders and Recover Selected Files && Folders: writes
+// the chosen entries of the current scan into a destination folder,
+// recreating their folders from "Root" down. A process like a scan: a start
+// row, the "Files Recovered" counter, Stop, a row per file that could not
+// be recovered or only partly, a summary and an end row.
+//
+// The scanned source is only read. A destination on a file system stored
+// on the source is refused before anything is written.
+
+#include <cstdint>
+#include <string>
+
+#include "RecoverSelection.h"
+#include "browse/FileFilter.h"
+#include "scan/ProcessHost.h"
+
+namespace tamsire {
+
+struct RecoverRequest {
+    RecoverScope scope = RecoverScope::Selected;
+    std::string destination;           // a folder
+    const FileFilter* filter = nullptr;  // applied when not empty
+    bool createDestination = false;    // create a missing destination folder (one level)
+};
+
+struct RecoverResult {
+    bool ran = false;          // the process ran (not refused, not empty)
+    bool refused = false;      // the destination was refused; `message` says why
+    std::string message;       // what the user was told when it did not run
+    uint32_t recovered = 0;    // files written
+    uint32_t partly = 0;       // of those, written incomplete or possibly overwritten
+    uint32_t failed = 0;       // files not written
+    uint32_t folders = 0;      // folders created
+    uint64_t bytes = 0;        // bytes written
+    bool aborted = false;
+};
+
+RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request);
+
+}  // namespace tamsire

@@ -1,0 +1,69 @@
+// The two DFTT undelete images, with the MD5 values their documentation gives.
+#include <gtest/gtest.h>
+
+#include "RecoverTestSupport.h"
+
+namespace tamsire::test {
+namespace {
+
+struct Expected {
+    const char* path;
+    const char* md5;
+};
+
+TEST(DfttRecovery, NtfsEveryDeletedFileHasItsDocumentedMd5) {
+    ScannedImage scan(FixtureImage("dftt/7-ntfs-undel.dd"));
+    ASSERT_TRUE(scan.found);
+    const std::string out = TempDir();
+    const RecoverResult result = scan.Recover(out);
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(result.partly, 0u);
+
+    const auto files = FilesBelow(out);
+    static const Expected kTable[] = {
+        {"res1.dat", "9036637712b491904cd0bfbdbe648453"},         // resident
+        {"sing1.dat", "59b20779f69ff9f0ac5fcd2c38835a79"},        // one cluster
+        {"mult1.dat", "ffd27bd782bdce67750b6b9ee069d2ef"},        // several clusters
+        {"frag1.dat", "7a3bc5b763bef201202108f4ba128149"},        // two fragments
+        {"frag2.dat", "0e80ab84ef0087e60dfc67b88a1cf13e"},        // three, frag1 in between
+        {"dir1/mult2.dat", "59cf0e9cd107bc1e75afb7374f6e05bb"},   // in a deleted folder
+        {"dir1/dir2/frag3.dat", "21121699487f3fbbdb9a4b3391b6d3e0"},
+        {"Lost Folder(s)/Folder 37/sing2.dat", "c229626f6a71b167ad7e50c4f2fccdb1"},  // folder record reused
+    };
+    for (const Expected& e : kTable) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(files.count(e.path));
+        EXPECT_EQ(Md5(files.at(e.path)), e.md5);
+    }
+}
+
+// FAT keeps no chain for a deleted file: its data is read from the first
+// cluster on, over the clusters free now. Files written in one piece come
+// back whole; the fragmented ones of this image interleave with other
+// deleted files, so they give the values the documentation lists for a
+// tool that reads consecutive clusters (as tsk_recover does too).
+TEST(DfttRecovery, FatContiguousFilesHaveTheirDocumentedMd5) {
+    ScannedImage scan(FixtureImage("dftt/6-fat-undel.dd"));
+    ASSERT_TRUE(scan.found);
+    const std::string out = TempDir();
+    ASSERT_TRUE(scan.Recover(out).ran);
+    const auto files = FilesBelow(out);
+    // Short names only: the first letter of a deleted name is lost ('X').
+    static const Expected kTable[] = {
+        {"XING.DAT", "59b20779f69ff9f0ac5fcd2c38835a79"},        // sing.dat
+        {"XULT1.DAT", "ffd27bd782bdce67750b6b9ee069d2ef"},       // mult1.dat
+        {"XIR1/XULT2.DAT", "59cf0e9cd107bc1e75afb7374f6e05bb"},  // dir1/mult2.dat
+        {"XRAG1.DAT", "c4f3b9a0f17d464f4fc61b94ecf6cc21"},       // frag1.dat, consecutive clusters
+        {"XRAG2.DAT", "965370acfa85aa7e26ab04bbd45cdcae"},
+        {"XIR1/XIR2/XRAG3.DAT", "a7a14ac62f79fdea4056ed5e8bcf97ef"},
+    };
+    for (const Expected& e : kTable) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(files.count(e.path));
+        EXPECT_EQ(Md5(files.at(e.path)), e.md5);
+    }
+}
+
+}  // namespace
+}  // namespace tamsire::test

@@ -15,15 +15,26 @@
 namespace tamsire::test {
 namespace {
 
-// A copy of a fixture with `patch` applied, for damage no tool makes.
-std::string PatchedCopy(const std::string& fixture, void (*patch)(std::vector<uint8_t>&)) {
-    std::ifstream in(FixtureImage(fixture), std::ios::binary);
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    patch(image);
+std::vector<uint8_t> ReadImage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> image(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
+    return image;
+}
+
+std::string WriteImage(const std::vector<uint8_t>& image) {
     static int counter = 0;
     const std::string path = TempDir() + "/patched-" + std::to_string(counter++) + ".img";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     return path;
+}
+
+// A copy of a fixture with `patch` applied, for damage no tool makes.
+std::string PatchedCopy(const std::string& fixture, void (*patch)(std::vector<uint8_t>&)) {
+    std::vector<uint8_t> image = ReadImage(FixtureImage(fixture));
+    patch(image);
+    return WriteImage(image);
 }
 
 uint64_t MftByteOffset(const std::vector<uint8_t>& image) {
@@ -235,16 +246,14 @@ TEST(NtfsDamagedImage, VolumesOutsideTheReadableRangeAreRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         // Both boot sectors carry the geometry; damage both.
-        std::ifstream in(FixtureImage("ntfs-tree.img"), std::ios::binary);
-        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> image = ReadImage(FixtureImage("ntfs-tree.img"));
         std::vector<uint8_t> first(image.begin(), image.begin() + 512);
         std::vector<uint8_t> last(image.end() - 512, image.end());
         c.patch(first);
         c.patch(last);
         std::copy(first.begin(), first.end(), image.begin());
         std::copy(last.begin(), last.end(), image.end() - 512);
-        const std::string path = TempDir() + "/refused.img";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        const std::string path = WriteImage(image);
 
         NtfsScan scan(path);
         EXPECT_FALSE(scan.found) << c.what;

@@ -1,2 +1,0 @@
-// CNtfsScanner's members live in files by job; see NtfsScanner.h.
-#include "NtfsScanner.h"

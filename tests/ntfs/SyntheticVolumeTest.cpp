@@ -206,6 +206,26 @@ TEST(NtfsSynthetic, DeepFolderChainIsListedWholeWithoutDeepRecursion) {
     EXPECT_NE(scan.ByPath(deepest), nullptr);
 }
 
+TEST(NtfsSynthetic, RootWithoutUsableIndexFallsBackToARecordSearch) {
+    SyntheticVolume v(4096, {{16, 256}});
+    v.StandardMft();
+    // The root record has lost its index: nothing is walked from it.
+    v.PutRecord(5, RecordBuilder(3).StandardInfo().FileName(5, u".", 3, kFolderAttr).Build());
+    v.PutRecord(16, Folder(5, u"walked", IndexEntries({FileEntry(18, 16, u"kept.txt")})));
+    v.PutRecord(17, File(5, u"loose.txt", 0));
+    v.PutRecord(18, File(16, u"kept.txt", 1));
+    v.PutRecord(19, File(16, u"gone.txt", 0));
+    NtfsScan scan(v.Save());
+    ASSERT_TRUE(scan.found);
+    ASSERT_NE(scan.ByPath("walked"), nullptr);
+    EXPECT_EQ(scan.ByPath("walked")->deleted, 0);
+    ASSERT_NE(scan.ByPath("loose.txt"), nullptr);
+    ASSERT_NE(scan.ByPath("walked/gone.txt"), nullptr);
+    EXPECT_EQ(scan.CountId(17), 1u);  // found by the search, not added again by the second pass
+    EXPECT_EQ(scan.CountId(16), 1u);
+    EXPECT_EQ(scan.CountId(18), 0u);  // named by the walked folder's index
+}
+
 TEST(NtfsSynthetic, IndexAllocationInAnExtensionRecord) {
     SyntheticVolume v(4096, {{16, 256}});
     v.StandardMft();

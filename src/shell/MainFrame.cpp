@@ -33,6 +33,7 @@
 #include "PartitionDlg.h"
 #include "ProgressBar.h"
 #include "QtText.h"
+#include "RecoverAction.h"
 #include "ScanNameDlg.h"
 #include "SelectDriveDlg.h"
 #include "Settings.h"
@@ -369,12 +370,11 @@ void CMainFrame::Dispatch(int id) {
     case kKnowledgeBase:
     case kSubmitTicket: QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportUrl))); break;
     case kRecoverAll:
-    case kRecoverSelected:
-        // Writing recovered files is not part of this version; say so rather
-        // than let the command do nothing.
-        Ask(QStringLiteral("Recovering files is not available in this version."), QMessageBox::Ok,
-            QMessageBox::Information);
+    case kRecoverSelected: {
+        ProcessScope scope(*this);
+        RunRecoverAction(*this, this, browse_->Filter(), id == kRecoverSelected);
         break;
+    }
     default: break;  // commands of the browsing views, languages, settings
     }
     RefreshCommandStates();

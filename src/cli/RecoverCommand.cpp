@@ -98,6 +98,7 @@ CLI::App* AddRecoverCommand(CLI::App& app, RecoverCliOptions& o) {
     cmd->add_option("--partition", o.partition, "Use partition N of a whole-disk image (MBR or GPT)")
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--all", o.all, "Recover every entry of the list (after a mask, every entry it kept)");
+    cmd->add_flag("--streams", o.streams, "NTFS: also write each named data stream beside its file, as NAME:STREAM");
     auto* include = cmd->add_option("--include", o.include,
                                     "File filter: recover only files whose name matches one of these masks (\"*.doc\")");
     auto* exclude = cmd->add_option("--exclude", o.exclude, "File filter: leave out files whose name matches one of these masks");
@@ -147,6 +148,7 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
     request.destination = o.destination;
     request.createDestination = true;
     request.filter = &filter;
+    request.namedStreams = o.streams;
     request.scope = o.all ? RecoverScope::All : RecoverScope::Selected;
     if (o.browse.maskGiven) {
         BrowseOptions maskOnly = o.browse;

@@ -20,6 +20,7 @@ struct RecoverCliOptions {
     std::string destination;  // --to
     int partition = 0;
     bool all = false;
+    bool streams = false;     // NTFS named streams too
     std::vector<std::string> include;  // the file filter
     std::vector<std::string> exclude;
     BrowseOptions browse;     // --find and the mask options

@@ -158,11 +158,17 @@ bool HasAttributeList(Bytes record) {
     return found;
 }
 
-std::vector<DataPiece> FindUnnamedData(Bytes record) {
+std::vector<DataPiece> FindDataPieces(Bytes record) {
     std::vector<DataPiece> pieces;
     WalkRecordAttributes(record, [&](uint32_t type, Bytes a) {
-        if (type != kAttrData || U8(a, 9) != 0) return;  // another attribute, or a named stream
+        if (type != kAttrData) return;
         DataPiece piece;
+        const uint8_t nameLength = U8(a, 9);
+        const uint16_t nameOffset = U16(a, 10);
+        if (nameLength != 0) {
+            if (!Fits(a, nameOffset, size_t(nameLength) * 2)) return;  // a name past the attribute: damage
+            for (size_t i = 0; i < nameLength; ++i) piece.stream += char16_t(U16(a, nameOffset + 2 * i));
+        }
         piece.flags = U16(a, 12);
         if (U8(a, 8) == 0) {
             piece.resident = true;

@@ -6,6 +6,7 @@
 // units decompressed.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DataSink.h"
@@ -14,8 +15,9 @@
 
 namespace tamsire {
 
-// One unnamed data attribute found in one record.
+// One data attribute found in one record.
 struct DataPiece {
+    std::u16string stream;         // the stream's name; empty for the file's data
     bool resident = false;
     uint16_t flags = 0;            // 0x0001 compressed, 0x4000 encrypted, 0x8000 sparse
     std::vector<uint8_t> content;  // resident: the bytes
@@ -33,9 +35,10 @@ struct DataPiece {
 inline constexpr uint16_t kDataCompressed = 0x0001;
 inline constexpr uint16_t kDataEncrypted = 0x4000;
 
-// Every unnamed data attribute of a fixed-up 1024-byte record. Every offset
-// is checked against the attribute and the record.
-std::vector<DataPiece> FindUnnamedData(ntfs::Bytes record);
+// Every data attribute of a fixed-up 1024-byte record, unnamed and named
+// (alternate streams). Every offset is checked against the attribute and
+// the record.
+std::vector<DataPiece> FindDataPieces(ntfs::Bytes record);
 // The record has an attribute list (its attributes spread over extension records).
 bool HasAttributeList(ntfs::Bytes record);
 

@@ -32,7 +32,7 @@ StreamGeometry NtfsFileReader::Geometry() const {
 std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t recordNumber, RecordBuffer& base,
                                                                  std::vector<std::u16string>& notes) {
     if (!scanner_.ReadRecord(recordNumber, base)) return std::nullopt;
-    std::vector<DataPiece> pieces = FindUnnamedData(base);
+    std::vector<DataPiece> pieces = FindDataPieces(base);
     if (!HasAttributeList(base)) return pieces;
 
     // The attribute list names the records that hold the rest of the data.
@@ -48,49 +48,70 @@ std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t record
             notes.push_back(u"Extension record " + Number(number) + u" is missing or reused: part of the file may be missing.");
             continue;
         }
-        for (DataPiece& piece : FindUnnamedData(extension)) pieces.push_back(std::move(piece));
+        for (DataPiece& piece : FindDataPieces(extension)) pieces.push_back(std::move(piece));
     }
     return pieces;
 }
 
-ReadReport NtfsFileReader::Read(const EntryRecord& entry, DataSink& sink) {
-    std::vector<std::u16string> notes;
+std::optional<std::vector<DataPiece>> NtfsFileReader::CheckedPieces(const EntryRecord& entry,
+                                                                   std::vector<std::u16string>& notes,
+                                                                   std::u16string& failure) {
     RecordBuffer record{};
-    const auto pieces = DataPieces(entry.id, record, notes);
-    ReadReport report;
-    report.expected = entry.size;
+    auto pieces = DataPieces(entry.id, record, notes);
     if (!pieces) {
-        report.failure = u"MFT record " + Number(entry.id) + u" cannot be read.";
-        return report;
+        failure = u"MFT record " + Number(entry.id) + u" cannot be read.";
+        return std::nullopt;
     }
-    const uint8_t flags = RecordFlags(record);
-    if (flags & 0x02) {
-        report.failure = u"MFT record " + Number(entry.id) + u" now holds a folder.";
-        return report;
+    if (RecordFlags(record) & 0x02) {
+        failure = u"MFT record " + Number(entry.id) + u" now holds a folder.";
+        return std::nullopt;
     }
     const auto name = GetFileName(record);
     if (!name || *name != entry.name) {
-        report.failure = u"MFT record " + Number(entry.id) + u" now belongs to another file" +
-                         (name ? u" (" + *name + u")" : u"") + u".";
-        return report;
+        failure = u"MFT record " + Number(entry.id) + u" now belongs to another file" +
+                  (name ? u" (" + *name + u")" : u"") + u".";
+        return std::nullopt;
     }
+    return pieces;
+}
+
+ReadReport NtfsFileReader::ReadStream(const EntryRecord& entry, std::u16string_view stream, DataSink& sink) {
+    std::vector<std::u16string> notes;
+    ReadReport report;
+    report.expected = entry.size;
+    auto all = CheckedPieces(entry, notes, report.failure);
+    if (!all) return report;
+    std::vector<DataPiece> pieces;
+    for (DataPiece& piece : *all)
+        if (piece.stream == stream) pieces.push_back(std::move(piece));
 
     // The size comes from the record itself: for data kept in extension
     // records the scan could not see it and listed 0.
-    uint64_t size = entry.size;
-    if (!pieces->empty()) {
-        auto head = std::min_element(pieces->begin(), pieces->end(),
+    uint64_t size = stream.empty() ? entry.size : 0;
+    if (!pieces.empty()) {
+        auto head = std::min_element(pieces.begin(), pieces.end(),
                                      [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
         size = head->resident ? head->content.size() : head->dataSize;
     }
-    if (size != entry.size)
+    if (stream.empty() && size != entry.size)
         notes.push_back(u"The record gives a size of " + Number(size) + u" bytes; the list shows " + Number(entry.size) + u".");
 
-    if (entry.deleted && !pieces->empty()) report.clustersInUse = ClustersInUse(*pieces);
-    ReadReport read = ReadDataStream(*pieces, Geometry(), size, sink);
-    read.clustersInUse = report.clustersInUse;
+    const uint64_t inUse = entry.deleted && !pieces.empty() ? ClustersInUse(pieces) : 0;
+    ReadReport read = ReadDataStream(pieces, Geometry(), size, sink);
+    read.clustersInUse = inUse;
     read.notes.insert(read.notes.begin(), notes.begin(), notes.end());
     return read;
+}
+
+std::vector<std::u16string> NtfsFileReader::StreamNames(const EntryRecord& entry) {
+    std::vector<std::u16string> notes, names;
+    std::u16string failure;
+    const auto pieces = CheckedPieces(entry, notes, failure);
+    if (!pieces) return names;
+    for (const DataPiece& piece : *pieces)
+        if (!piece.stream.empty() && std::find(names.begin(), names.end(), piece.stream) == names.end())
+            names.push_back(piece.stream);
+    return names;
 }
 
 bool NtfsFileReader::LoadBitmap() {
@@ -98,13 +119,17 @@ bool NtfsFileReader::LoadBitmap() {
     bitmapTried_ = true;
     std::vector<std::u16string> notes;
     RecordBuffer record{};
-    const auto pieces = DataPieces(kBitmapRecord, record, notes);
-    if (!pieces || pieces->empty()) return false;
-    const DataPiece& head = pieces->front();
+    auto all = DataPieces(kBitmapRecord, record, notes);
+    if (!all) return false;
+    std::vector<DataPiece> pieces;
+    for (DataPiece& piece : *all)
+        if (piece.stream.empty()) pieces.push_back(std::move(piece));
+    if (pieces.empty()) return false;
+    const DataPiece& head = pieces.front();
     const uint64_t size = head.resident ? head.content.size() : head.dataSize;
     if (size == 0 || size > kMaxBitmapBytes) return false;
     VectorSink sink(size);
-    const ReadReport r = ReadDataStream(*pieces, Geometry(), size, sink);
+    const ReadReport r = ReadDataStream(pieces, Geometry(), size, sink);
     if (!r.failure.empty() || r.zeroFilled != 0 || sink.bytes.size() != size) return false;
     bitmap_ = std::move(sink.bytes);
     return true;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "DataSink.h"
@@ -20,14 +22,24 @@ class NtfsFileReader {
 public:
     explicit NtfsFileReader(CNtfsScanner& scanner);
 
-    ReadReport Read(const EntryRecord& entry, DataSink& sink);
+    // The file's data (its unnamed stream).
+    ReadReport Read(const EntryRecord& entry, DataSink& sink) { return ReadStream(entry, u"", sink); }
+    // One stream of the file: "" its data, else a named (alternate) stream.
+    ReadReport ReadStream(const EntryRecord& entry, std::u16string_view stream, DataSink& sink);
+    // The names of the file's named streams in its base record and the
+    // extension records of its data.
+    std::vector<std::u16string> StreamNames(const EntryRecord& entry);
 
-    // The unnamed data pieces of record `recordNumber` and its extension
-    // records. Nothing when the record cannot be read.
+    // The data pieces (every stream) of record `recordNumber` and of the
+    // extension records holding its data. Nothing when the record cannot be read.
     std::optional<std::vector<DataPiece>> DataPieces(uint32_t recordNumber, ntfs::RecordBuffer& base,
                                                      std::vector<std::u16string>& notes);
 
 private:
+    // The pieces of the entry's record, once the record is known to still
+    // be the entry's file; nothing with `failure` set otherwise.
+    std::optional<std::vector<DataPiece>> CheckedPieces(const EntryRecord& entry, std::vector<std::u16string>& notes,
+                                                        std::u16string& failure);
     StreamGeometry Geometry() const;
     // Clusters of `pieces` that the allocation bitmap marks in use.
     uint64_t ClustersInUse(const std::vector<DataPiece>& pieces);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "FatFileReader.h"
@@ -118,6 +119,13 @@ public:
             fat_ = std::make_unique<FatFileReader>(static_cast<CFatScanner&>(scanner));
     }
     ReadReport Read(const EntryRecord& r, DataSink& sink) { return ntfs_ ? ntfs_->Read(r, sink) : fat_->Read(r, sink); }
+    // Named streams exist on NTFS only.
+    std::vector<std::u16string> StreamNames(const EntryRecord& r) {
+        return ntfs_ ? ntfs_->StreamNames(r) : std::vector<std::u16string>{};
+    }
+    ReadReport ReadStream(const EntryRecord& r, std::u16string_view stream, DataSink& sink) {
+        return ntfs_->ReadStream(r, stream, sink);
+    }
 
 private:
     std::unique_ptr<NtfsFileReader> ntfs_;
@@ -190,46 +198,85 @@ private:
         }
     }
 
-    void RecoverFile(EntryReader& reader, size_t index) {
-        const EntryRecord& r = entries_[index];
-        const OutputTree::Slot folder = SlotFor(chain_.ParentOf(index));
+    // Creates one file and fills it with what `read` gives. Returns the
+    // report of a file written and closed, or nothing (the failure has been
+    // logged, or Stop was pressed; no partial file is left behind).
+    template <typename Read>
+    std::optional<ReadReport> WriteFile(size_t index, OutputTree::Slot folder, std::u16string_view name, Read read) {
         OutputTree::NewFile file;
         std::string error;
         int errnoValue = 0;
-        if (!tree_.CreateFile(folder, r.name, file, error, errnoValue)) {
+        if (!tree_.CreateFile(folder, name, file, error, errnoValue)) {
             FileFailed(index, FromUtf8("cannot create the file: " + error), errnoValue);
-            return;
+            return std::nullopt;
         }
         FileSink sink(file.fd, host_);
-        ReadReport report = reader.Read(r, sink);
+        ReadReport report = read(sink);
         if (sink.stopped || (report.sinkStopped && sink.error == 0)) {
             // Stopped inside a long file: an incomplete file is not left behind.
             tree_.DiscardFile(file);
             if (!host_.App().m_bAbort) quitting_ = true;
-            return;
+            return std::nullopt;
         }
         if (sink.error != 0) {
             tree_.DiscardFile(file);
             FileFailed(index, FromUtf8(std::string("write failed: ") + std::strerror(sink.error)), sink.error);
-            return;
+            return std::nullopt;
         }
         if (!report.failure.empty()) {
             tree_.DiscardFile(file);
             FileFailed(index, report.failure, 0);
-            return;
+            return std::nullopt;
         }
         timespec times[2];
-        EntryTimes(r, ntfs_, times);
+        EntryTimes(entries_[index], ntfs_, times);
         ::futimens(file.fd, times);
         if (!tree_.CloseFile(file, error)) {
             tree_.DiscardFile(file);
             FileFailed(index, FromUtf8("write failed: " + error), 0);
-            return;
+            return std::nullopt;
         }
+        lastName_ = file.name;
+        return report;
+    }
+
+    void RecoverFile(EntryReader& reader, size_t index) {
+        const EntryRecord& r = entries_[index];
+        const OutputTree::Slot folder = SlotFor(chain_.ParentOf(index));
+        const auto report = WriteFile(index, folder, r.name, [&](DataSink& sink) { return reader.Read(r, sink); });
+        if (!report) return;
         ++result_.recovered;
-        result_.bytes += report.written;
-        if (ReportWarnings(index, report)) ++result_.partly;
+        result_.bytes += report->written;
+        bool warned = ReportWarnings(index, *report);
+        if (request_.namedStreams) warned = RecoverStreams(reader, index, folder) || warned;
+        if (warned) ++result_.partly;
         host_.UpdateEntryCounter(result_.recovered - 1);
+    }
+
+    // NTFS alternate streams, each beside the file as "name:stream".
+    // True when something needed a log row beyond the stream's own.
+    bool RecoverStreams(EntryReader& reader, size_t index, OutputTree::Slot folder) {
+        const EntryRecord& r = entries_[index];
+        const std::string fileName = lastName_;
+        bool warned = false;
+        for (const std::u16string& stream : reader.StreamNames(r)) {
+            const auto report = WriteFile(index, folder, r.name + u":" + stream,
+                                          [&](DataSink& sink) { return reader.ReadStream(r, stream, sink); });
+            if (!report) {
+                warned = true;
+                if (Stopped()) break;
+                continue;
+            }
+            ++result_.streams;
+            result_.bytes += report->written;
+            host_.AddLogEntry(EntryPath(entries_, chain_, index),
+                              u"Stream " + stream + u" written as " + FromUtf8(lastName_), kNamedStream, kLogInfo);
+            ReadReport checked = *report;
+            checked.expected = report->written;  // a stream's size is its own, not the file's
+            warned = ReportWarnings(index, checked) || warned;
+        }
+        lastName_ = fileName;
+        return warned;
     }
 
     void FileFailed(size_t index, std::u16string_view why, int errnoValue) {
@@ -283,6 +330,7 @@ private:
 
     std::u16string Summary() const {
         return Number(result_.recovered) + u" files recovered (" + Number(result_.bytes) + u" bytes), " +
+               (result_.streams ? Number(result_.streams) + u" named streams, " : u"") +
                Number(result_.partly) + u" with warnings, " + Number(result_.failed) + u" not recovered, " +
                Number(result_.folders) + u" folders";
     }
@@ -297,6 +345,7 @@ private:
     OutputTree tree_;
     std::unordered_map<size_t, OutputTree::Slot> slotOf_;
     std::vector<std::pair<OutputTree::Slot, size_t>> created_;
+    std::string lastName_;  // the name the last file written got
     bool quitting_ = false;
     bool fatal_ = false;
 };

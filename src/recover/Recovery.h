@@ -22,6 +22,10 @@ struct RecoverRequest {
     std::string destination;           // a folder
     const FileFilter* filter = nullptr;  // applied when not empty
     bool createDestination = false;    // create a missing destination folder (one level)
+    // NTFS: also write each named (alternate) data stream of a file beside
+    // it, as "name:stream". Off by default: most are small tags (a
+    // download's zone) that clutter a recovery.
+    bool namedStreams = false;
 };
 
 struct RecoverResult {
@@ -32,6 +36,7 @@ struct RecoverResult {
     uint32_t partly = 0;       // of those, written incomplete or possibly overwritten
     uint32_t failed = 0;       // files not written
     uint32_t folders = 0;      // folders created
+    uint32_t streams = 0;      // named streams written
     uint64_t bytes = 0;        // bytes written
     bool aborted = false;
 };

@@ -38,6 +38,25 @@ TEST(DfttRecovery, NtfsEveryDeletedFileHasItsDocumentedMd5) {
     }
 }
 
+// The documentation also lists a named stream of mult1.dat.
+TEST(DfttRecovery, NtfsNamedStreamOnRequest) {
+    ScannedImage scan(FixtureImage("dftt/7-ntfs-undel.dd"));
+    ASSERT_TRUE(scan.found);
+    const std::string out = TempDir();
+    RecoverRequest request;
+    request.scope = RecoverScope::All;
+    request.destination = out;
+    request.namedStreams = true;
+    const RecoverResult result = RecoverEntries(scan.host, request);
+    EXPECT_EQ(result.recovered, 8u);
+    EXPECT_EQ(result.streams, 1u);
+    const auto files = FilesBelow(out);
+    EXPECT_EQ(files.size(), 9u);
+    ASSERT_TRUE(files.count("mult1.dat:ADS"));
+    EXPECT_EQ(Md5(files.at("mult1.dat:ADS")), "ba1b9eedb1c091ddca253d35dde8f616");
+    EXPECT_EQ(Md5(files.at("mult1.dat")), "ffd27bd782bdce67750b6b9ee069d2ef");
+}
+
 // FAT keeps no chain for a deleted file: its data is read from the first
 // cluster on, over the clusters free now. Files written in one piece come
 // back whole; the fragmented ones of this image interleave with other

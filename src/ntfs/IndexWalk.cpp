@@ -100,7 +100,9 @@ void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const Re
             DecodeRuns(Bytes(*source).first(part->end), position, sectorsPerCluster, runs);
             if (runs.empty()) break;
         }
-    } else if (loc->position != 0) {
+    }
+    // A list that names no usable piece leaves the record's own allocation.
+    if (runs.empty() && loc->position != 0) {
         size_t position = loc->position;
         DecodeRuns(Bytes(record).first(loc->end), position, sectorsPerCluster, runs);
     }

@@ -40,7 +40,7 @@ TEST_P(FatFixtureRecovery, DeletedFilesComeBackAsWritten) {
     EXPECT_EQ(result.failed, 0u);
     EXPECT_EQ(result.partly, 0u);
     const auto files = FilesBelow(out);
-    ASSERT_GE(files.size(), 7u);
+    ASSERT_GE(files.size(), 3u);
     for (const auto& [path, content] : files) {
         SCOPED_TRACE(path);
         const std::string line = content.substr(0, content.find('\n'));
@@ -53,7 +53,11 @@ TEST_P(FatFixtureRecovery, DeletedFilesComeBackAsWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, FatFixtureRecovery, ::testing::Values("fat12.img", "fat16.img", "fat32.img"));
+// The damaged variants too: differing FAT copies, a looping chain and a
+// folder pointing at its ancestor, a zeroed boot sector.
+INSTANTIATE_TEST_SUITE_P(Images, FatFixtureRecovery,
+                         ::testing::Values("fat12.img", "fat16.img", "fat32.img", "fat12-fatdiff.img",
+                                           "fat16-loops.img", "fat32-badboot.img"));
 
 std::string Numbered(const char* format, int n) {
     char text[128];

@@ -69,6 +69,23 @@ TEST(RecoverSafety, HostileNamesStayInsideTheDestination) {
     EXPECT_TRUE(sawLong);
 }
 
+// Parent links that loop (a damaged list, or one from a hostile scan file)
+// end at the destination folder instead of going round.
+TEST(RecoverSafety, LoopingParentsEndAtTheDestination) {
+    ScannedImage scan(FixtureImage("dftt/6-fat-undel.dd"));
+    EntryList& entries = scan.host.Entries();
+    const size_t dir1 = scan.IndexOf("XIR1"), dir2 = scan.IndexOf("XIR1/XIR2");
+    ASSERT_NE(dir1, EntryList::npos);
+    ASSERT_NE(dir2, EntryList::npos);
+    entries[dir1].parentId = entries[dir2].id;  // XIR1 inside XIR2 inside XIR1
+    const std::string out = TempDir();
+    const RecoverResult result = scan.Recover(out);
+    EXPECT_EQ(result.recovered, 6u);
+    const auto files = FilesBelow(out);
+    EXPECT_EQ(files.size(), 6u);
+    for (const auto& [path, content] : files) EXPECT_LE(std::count(path.begin(), path.end(), '/'), 2) << path;
+}
+
 // Whatever is in the destination already stays: files keep their bytes,
 // and a link planted there is not followed.
 TEST(RecoverSafety, ExistingFilesAndLinksAreLeftAlone) {

@@ -11,6 +11,7 @@ if [ -z "$image" ]; then
   gzip -dc "$root/samples/sample-fat16.img.gz" > "$image"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/build/src/shell/brevano-tamsire" ]; then
-  exec "$root/build/src/shell/brevano-tamsire" "$image"
+  "$root/build/src/shell/brevano-tamsire" "$image"
+  exit $?
 fi
 "$root/build/src/cli/tamsire" scan "$image"

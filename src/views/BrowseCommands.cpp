@@ -86,6 +86,10 @@ void BrowseCommands::AddFileFilter() {
 
 void BrowseCommands::RemoveFileFilter() { filter_.Clear(); }
 
-void BrowseCommands::OnListReplacedByScan() { mask_.Reset(); }
+void BrowseCommands::OnListReplacedByScan() {
+    mask_.Reset();
+    // The new list is whole again, so Hide Empty Folders has work to do.
+    host_.App().m_bHideEmptyFolders = 0;
+}
 
 }  // namespace tamsire

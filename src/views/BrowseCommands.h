@@ -38,8 +38,9 @@ public:
     void AddFileFilter();
     void RemoveFileFilter();
 
-    // A new scan or scan file replaces the list: the mask and the list set
-    // aside go. The Find dialog's state stays (Find Next is off already).
+    // A new scan or scan file replaces the list: the mask, the list set
+    // aside and the hidden-empty-folders state go. The Find dialog's state
+    // stays (Find Next is off already).
     void OnListReplacedByScan();
 
     // For the menu rules.

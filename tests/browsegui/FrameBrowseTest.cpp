@@ -96,6 +96,13 @@ TEST_F(FrameBrowseTest, MaskUnmaskAndHideEmptyFoldersFollowTheMenuRules) {
     EXPECT_FALSE(Enabled(kHideEmptyFolders));
     EXPECT_FALSE(Enabled(kUnmask));
     EXPECT_EQ(app.m_bBusy, 0);
+
+    // A scan file brings a whole list back, and with it Hide Empty Folders.
+    const QString saved = QString::fromStdString(test::TempDir() + "/hidden");
+    ASSERT_TRUE(frame->SaveScanInfoTo(saved));
+    ASSERT_TRUE(frame->OpenScanInfoFile(saved + QStringLiteral(".DAT")));
+    EXPECT_TRUE(Enabled(kHideEmptyFolders));
+    EXPECT_TRUE(Enabled(kFileMask));
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ CLeftView::CLeftView(AppState& app, const EntryList& entries, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
+    // Queued folders are shown at the next pass of the event loop.
+    connect(model_, &FolderTreeModel::foldersQueued, this, [this] {
+        QMetaObject::invokeMethod(this, &CLeftView::ShowAddedFolders, Qt::QueuedConnection);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
 }
@@ -37,10 +41,11 @@ void CLeftView::ClearTree() {
 
 void CLeftView::OnRootCreated() { model_->ShowRootOnly(); }
 
-void CLeftView::OnEntryAdded(size_t index) {
+void CLeftView::OnEntryAdded(size_t index) { model_->QueueFolder(index); }
+
+void CLeftView::ShowAddedFolders() {
     // The tree grows open while a scan runs, so new folders show as found.
-    const QModelIndex parent = model_->InsertFolder(index);
-    if (parent.isValid()) expand(parent);
+    for (size_t parent : model_->ShowQueuedFolders()) expand(model_->IndexOfRecord(parent));
 }
 
 void CLeftView::RebuildTree() { model_->Rebuild(); }
@@ -51,6 +56,7 @@ uint32_t CLeftView::IdOf(const QModelIndex& index) const {
 }
 
 void CLeftView::CollapseTopFolders() {
+    ShowAddedFolders();
     const QModelIndex root = model_->RootIndex();
     for (int row = 0, rows = model_->rowCount(root); row < rows; ++row) collapse(model_->index(row, 0, root));
 }
@@ -65,6 +71,7 @@ void CLeftView::Select(const QModelIndex& index) {
 }
 
 void CLeftView::ShowRoot(bool collapseFirst) {
+    ShowAddedFolders();
     const QModelIndex root = model_->RootIndex();
     if (!root.isValid()) return;
     if (collapseFirst) collapse(root);
@@ -77,6 +84,7 @@ void CLeftView::ShowRoot(bool collapseFirst) {
 }
 
 bool CLeftView::SelectFolder(uint32_t id) {
+    ShowAddedFolders();
     const QModelIndex index = model_->IndexOfRecord(entries_.FindFolderById(id));
     if (!index.isValid()) return false;
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) expand(above);
@@ -86,6 +94,7 @@ bool CLeftView::SelectFolder(uint32_t id) {
 }
 
 bool CLeftView::OpenChildFolder(uint32_t id) {
+    ShowAddedFolders();
     const QModelIndex selected = currentIndex();
     if (!selected.isValid()) return false;
     for (int row = 0, rows = model_->rowCount(selected); row < rows; ++row) {
@@ -100,6 +109,7 @@ bool CLeftView::OpenChildFolder(uint32_t id) {
 }
 
 bool CLeftView::GoUp() {
+    ShowAddedFolders();
     const QModelIndex parent = currentIndex().parent();
     if (!parent.isValid()) return false;
     expand(parent);
@@ -127,6 +137,7 @@ void CLeftView::mousePressEvent(QMouseEvent* event) {
         QTreeView::mousePressEvent(event);
         return;
     }
+    // Folders still queued stay out of the way: the click goes where the user saw it.
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
     if (!index.isValid()) {

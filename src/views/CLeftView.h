@@ -26,10 +26,15 @@ public:
 
     // Filling, in the order of a scan: ClearTree, OnRootCreated when the
     // entry list got its new root, OnEntryAdded after every EntryList::Add,
-    // then CollapseTopFolders and ShowRoot(true).
+    // then CollapseTopFolders and ShowRoot(true). Added folders appear, with
+    // their parents opened, at the next pass of the event loop (the scan's
+    // message pump) or at the next call of any operation below.
     void ClearTree();
     void OnRootCreated();
     void OnEntryAdded(size_t index);
+    // Shows the folders added since the last pass of the event loop now
+    // (every other operation here does this first).
+    void ShowAddedFolders();
     // Shows the whole entry list at once (after loading or rebuilding a list
     // without telling the tree entry by entry).
     void RebuildTree();
@@ -52,6 +57,7 @@ public:
     std::optional<uint32_t> SelectedFolderId() const;
     uint32_t RootId() const { return entries_.RootId(); }
     views::FolderTreeModel& Model() { return *model_; }
+    uint32_t IdOf(const QModelIndex& index) const;
 
 signals:
     // The file list should show this folder's entries.
@@ -67,7 +73,6 @@ private:
     void OnCurrentChanged(const QModelIndex& current);
     void Select(const QModelIndex& index);
     void CollapseChildren(const QModelIndex& index);
-    uint32_t IdOf(const QModelIndex& index) const;
 
     AppState& app_;
     const EntryList& entries_;

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QStringView>
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 
 #include "BundledIcons.h"
 #include "FileListModel.h"
@@ -22,20 +24,24 @@ FolderTreeModel::FolderTreeModel(const EntryList& entries, QObject* parent)
       folderIcon_(TreeFolderIcon(false, false)),
       deletedFolderIcon_(TreeFolderIcon(false, true)) {}
 
+void FolderTreeModel::Forget() {
+    children_.clear();
+    state_.clear();
+    queued_.clear();
+}
+
 void FolderTreeModel::Clear() {
     beginResetModel();
     hasRoot_ = false;
-    children_.clear();
-    shown_.clear();
+    Forget();
     endResetModel();
 }
 
 void FolderTreeModel::ShowRootOnly() {
     beginResetModel();
-    children_.clear();
-    shown_.clear();
+    Forget();
     hasRoot_ = !entries_.Empty();
-    if (hasRoot_) shown_.assign(1, 1);
+    if (hasRoot_) state_.assign(1, kShown);
     endResetModel();
 }
 
@@ -43,53 +49,86 @@ bool FolderTreeModel::NameLess(size_t a, size_t b) const {
     return ViewOf(entries_[a].name).compare(ViewOf(entries_[b].name), Qt::CaseInsensitive) < 0;
 }
 
-bool FolderTreeModel::Shown(size_t record) const { return record < shown_.size() && shown_[record]; }
+bool FolderTreeModel::Shown(size_t record) const { return record < state_.size() && state_[record] == kShown; }
 
 const std::vector<size_t>& FolderTreeModel::ChildrenOf(size_t record) const {
     return record < children_.size() ? children_[record] : kNone;
 }
 
-QModelIndex FolderTreeModel::InsertFolder(size_t index) {
-    if (!hasRoot_ || index >= entries_.Size() || Shown(index)) return {};
+void FolderTreeModel::QueueFolder(size_t index) {
+    if (!hasRoot_ || index >= entries_.Size()) return;
+    if (index < state_.size() && state_[index] != kAbsent) return;
     const EntryRecord& record = entries_[index];
-    if (!record.IsFolder() || !record.inTree) return {};
+    if (!record.IsFolder() || !record.inTree) return;
     const size_t parent = entries_.TreeParent(index);
-    if (!Shown(parent)) return {};
+    if (parent >= state_.size() || state_[parent] == kAbsent) return;
+    if (state_.size() <= index) state_.resize(std::max(index + 1, state_.size() * 2), kAbsent);
+    state_[index] = kQueued;
+    queued_.push_back(index);
+    if (queued_.size() == 1) emit foldersQueued();
+}
 
-    if (children_.size() <= parent) children_.resize(parent + 1);
-    std::vector<size_t>& siblings = children_[parent];
-    // After any equal names: siblings with the same name keep the order found.
-    const auto place =
-        std::upper_bound(siblings.begin(), siblings.end(), index, [&](size_t a, size_t b) { return NameLess(a, b); });
-    const int row = static_cast<int>(place - siblings.begin());
-    const QModelIndex parentIndex = IndexOfRecord(parent);
-    beginInsertRows(parentIndex, row, row);
-    siblings.insert(place, index);
-    if (shown_.size() <= index) shown_.resize(std::max(index + 1, shown_.size() * 2), 0);
-    shown_[index] = 1;
-    endInsertRows();
-    return parentIndex;
+std::vector<size_t> FolderTreeModel::ShowQueuedFolders() {
+    if (queued_.empty()) return {};
+    std::vector<size_t> queued;
+    queued.swap(queued_);
+    // New folders per parent, parents in the order first met (a parent is
+    // always queued before its own children).
+    std::vector<size_t> parents;
+    std::unordered_map<size_t, std::vector<size_t>> added;
+    for (size_t index : queued) {
+        const size_t parent = entries_.TreeParent(index);
+        std::vector<size_t>& list = added[parent];
+        if (list.empty()) parents.push_back(parent);
+        list.push_back(index);
+    }
+
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    const auto less = [&](size_t a, size_t b) { return NameLess(a, b); };
+    for (size_t parent : parents) {
+        std::vector<size_t>& list = added[parent];
+        // Sorted, equal names in the order found, and after the equal names
+        // already shown.
+        std::stable_sort(list.begin(), list.end(), less);
+        if (children_.size() <= parent) children_.resize(parent + 1);
+        std::vector<size_t>& siblings = children_[parent];
+        std::vector<size_t> merged;
+        merged.reserve(siblings.size() + list.size());
+        std::merge(siblings.begin(), siblings.end(), list.begin(), list.end(), std::back_inserter(merged), less);
+        siblings.swap(merged);
+        for (size_t index : list) state_[index] = kShown;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const size_t record = static_cast<size_t>(index.internalId());
+        after.append(createIndex(RowOf(record), index.column(), index.internalId()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+    return parents;
 }
 
 void FolderTreeModel::Rebuild() {
     beginResetModel();
-    children_.clear();
-    shown_.clear();
+    Forget();
     hasRoot_ = !entries_.Empty();
     if (hasRoot_) {
-        shown_.assign(entries_.Size(), 0);
-        shown_[0] = 1;
+        state_.assign(entries_.Size(), kAbsent);
+        state_[0] = kShown;
         // Folders reach the tree only below a folder already in it, so one
         // pass in list order sees every parent before its children.
         for (size_t index : entries_.Folders()) {
             const size_t parent = entries_.TreeParent(index);
-            if (parent == EntryList::npos || !shown_[parent]) continue;
+            if (parent == EntryList::npos || state_[parent] != kShown) continue;
             if (children_.size() <= parent) children_.resize(parent + 1);
             children_[parent].push_back(index);
-            shown_[index] = 1;
+            state_[index] = kShown;
         }
-        for (auto& siblings : children_)
-            std::stable_sort(siblings.begin(), siblings.end(), [&](size_t a, size_t b) { return NameLess(a, b); });
+        for (auto& siblings : children_) std::stable_sort(siblings.begin(), siblings.end(), [&](size_t a, size_t b) {
+            return NameLess(a, b);
+        });
     }
     endResetModel();
 }

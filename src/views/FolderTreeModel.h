@@ -3,8 +3,13 @@
 // every folder that has a place in the tree, siblings in alphabetical order
 // (case ignored, equal names in the order found). An item's internal id is
 // its record's index in the entry list. The model only shows folders it was
-// told about (OnRootCreated, OnEntryAdded, Rebuild), so the entry list may
-// run ahead of it.
+// told about (ShowRootOnly, QueueFolder, Rebuild), so the entry list may run
+// ahead of it.
+//
+// Folders found by a scan are queued and shown in batches (at the next pass
+// of the event loop, or when asked): inserting rows one by one into a tree
+// whose open folders the view remembers costs time in proportion to the
+// open folders for every insert, minutes for a scan of 50,000 folders.
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -24,10 +29,13 @@ public:
     void Clear();
     // Shows the root record alone.
     void ShowRootOnly();
-    // Inserts the folder at entry-list `index` under its tree parent at its
-    // sorted place. Files and folders outside the tree are ignored.
-    // Returns the parent's model index, or an invalid index when nothing was inserted.
-    QModelIndex InsertFolder(size_t index);
+    // Queues the folder at entry-list `index` for its sorted place under its
+    // tree parent. Files and folders outside the tree are ignored.
+    void QueueFolder(size_t index);
+    // Shows the queued folders; returns the records of their parents, in
+    // the order first queued.
+    std::vector<size_t> ShowQueuedFolders();
+    bool HasQueuedFolders() const { return !queued_.empty(); }
     // Shows every tree folder of the entry list at once.
     void Rebuild();
 
@@ -46,6 +54,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // Folders were queued: ShowQueuedFolders should run soon.
+    void foldersQueued();
+
 private:
     const std::vector<size_t>& ChildrenOf(size_t record) const;
     bool Shown(size_t record) const;
@@ -55,9 +67,13 @@ private:
 
     const EntryList& entries_;
     bool hasRoot_ = false;
+    enum : uint8_t { kAbsent = 0, kQueued = 1, kShown = 2 };
+    void Forget();
+
     // Shown tree children per record index, in display order.
     std::vector<std::vector<size_t>> children_;
-    std::vector<uint8_t> shown_;
+    std::vector<uint8_t> state_;  // per record index
+    std::vector<size_t> queued_;
     QIcon rootIcon_, folderIcon_, deletedFolderIcon_;
 };
 

@@ -44,7 +44,8 @@ struct TreeScan {
     }
 };
 
-// The folders of a small FAT scan, added in the order found.
+// The folders of a small FAT scan, added in the order found (the same as in
+// GrowsSortedAndOpenWhileScanning).
 void AddSampleFolders(TreeScan& scan) {
     scan.Add(Folder(2, 0), u"beta");
     scan.Add(Folder(3, 0), u"Alpha");
@@ -60,7 +61,28 @@ void AddSampleFolders(TreeScan& scan) {
 
 TEST(FolderTree, GrowsSortedAndOpenWhileScanning) {
     TreeScan scan;
-    AddSampleFolders(scan);
+    scan.Add(Folder(2, 0), u"beta");
+    // Added folders show at the next pass of the event loop (a scan's pump).
+    EXPECT_EQ(scan.Dump(), "Root");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scan.Dump(), "Root(beta)");
+    scan.Add(Folder(3, 0), u"Alpha");
+    scan.tree.ShowAddedFolders();
+    EXPECT_EQ(scan.Dump(), "Root(Alpha,beta)");
+    ASSERT_TRUE(scan.tree.SelectFolder(2));
+    // The rest in one batch, and in batches of one: the same tree either way.
+    scan.Add(File(4, 0, 10), u"file.txt");
+    scan.Add(Folder(5, 0), u"alpha");   // equal but for case: after "Alpha"
+    scan.Add(Folder(6, 3), u"zeta");
+    scan.Add(Folder(7, 0, true), u"Gamma");
+    scan.Add(Folder(8, 4), u"under a file");  // a file is no parent
+    scan.Add(Folder(9, 99), u"orphan");       // parent never found
+    scan.tree.ShowAddedFolders();
+    scan.Add(Folder(10, 2), u"Beta2");
+    scan.tree.ShowAddedFolders();
+    scan.Add(Folder(11, 6), u"deep");
+    scan.tree.ShowAddedFolders();
+    EXPECT_EQ(scan.tree.SelectedFolderId(), 2u);  // the selection stays on its folder
     EXPECT_EQ(scan.Dump(), "Root(Alpha(zeta(deep)),alpha,beta(Beta2),Gamma)");
     EXPECT_TRUE(scan.tree.isExpanded(scan.Item(0)));
     EXPECT_TRUE(scan.tree.isExpanded(scan.Item(3)));

@@ -1,0 +1,138 @@
+#pragma once
+// String ids of the texts that came without one: dialogs, log rows of the
+// scanners and the scan files, recovery, and the window's own messages. They
+// sit in 62000-62999, clear of the string table's 57345 and 61206-61348 and
+// of the command ids (32772-59411) that key the menu texts and prompts.
+// English texts are in StringTable.cpp; every language module carries the
+// same ids. "%1", "%2" in a text are filled by FillText (TextArgs.h).
+
+#include <cstdint>
+
+namespace tamsire::ids {
+
+// The window and its messages.
+inline constexpr uint32_t kNoValidDrive = 62000;        // "No Valid Logical Drive Found"
+inline constexpr uint32_t kSelectDriveTitle = 62001;    // drive dialog title
+inline constexpr uint32_t kOpenDiskImageTitle = 62002;  // file dialog title
+inline constexpr uint32_t kDiskImages = 62003;          // file dialog filter name
+inline constexpr uint32_t kAllFiles = 62004;            // file dialog filter name
+inline constexpr uint32_t kCannotOpenForReading = 62005;  // %1 path, %2 system reason
+inline constexpr uint32_t kNeedReadPermission = 62006;
+inline constexpr uint32_t kNoSuchPartition = 62007;   // %1 image, %2 number
+inline constexpr uint32_t kNoPartitionTable = 62008;  // %1 image
+inline constexpr uint32_t kTooManyVolumes = 62009;
+inline constexpr uint32_t kDriveSelected = 62010;  // log activity, %1 the drive or image
+inline constexpr uint32_t kToolBarTitle = 62011;
+inline constexpr uint32_t kOk = 62012;
+inline constexpr uint32_t kCancel = 62013;
+inline constexpr uint32_t kChooseDestination = 62014;  // recovery's folder dialog
+inline constexpr uint32_t kHelpNotFound = 62015;       // %1 the help page's path
+
+// Partition choice of a whole-disk image.
+inline constexpr uint32_t kSelectPartitionTitle = 62050;
+inline constexpr uint32_t kChoosePartition = 62051;  // %1 image
+inline constexpr uint32_t kPartition = 62052;
+inline constexpr uint32_t kStart = 62053;
+inline constexpr uint32_t kSectorNumber = 62054;  // %1 sector
+
+// About box.
+inline constexpr uint32_t kAboutTitle = 62060;
+inline constexpr uint32_t kAboutLine = 62061;
+inline constexpr uint32_t kSupportLink = 62062;
+inline constexpr uint32_t kKnowledgeLink = 62063;
+inline constexpr uint32_t kTicketLink = 62064;
+
+// "File already exists".
+inline constexpr uint32_t kFileExistsTitle = 62070;
+inline constexpr uint32_t kFileNameLabel = 62071;
+inline constexpr uint32_t kNewNameLabel = 62072;
+inline constexpr uint32_t kRename = 62073;
+inline constexpr uint32_t kOverwrite = 62074;
+
+// Find.
+inline constexpr uint32_t kFindTitle = 62080;
+inline constexpr uint32_t kFindFileLabel = 62081;
+inline constexpr uint32_t kMatchCase = 62082;
+
+// Add FileFilter.
+inline constexpr uint32_t kFilterTitle = 62090;
+inline constexpr uint32_t kFilterBasis = 62091;
+inline constexpr uint32_t kAddToList = 62092;
+inline constexpr uint32_t kInclude = 62093;
+inline constexpr uint32_t kExclude = 62094;
+
+// File Mask.
+inline constexpr uint32_t kMaskTitle = 62100;
+inline constexpr uint32_t kFilesOfType = 62101;
+inline constexpr uint32_t kMaskHint = 62102;
+inline constexpr uint32_t kDeletedFiles = 62103;
+inline constexpr uint32_t kExistingFiles = 62104;
+inline constexpr uint32_t kSizeFrom = 62105;
+inline constexpr uint32_t kSizeUpto = 62106;
+inline constexpr uint32_t kKilobytes = 62107;
+inline constexpr uint32_t kDate = 62108;
+inline constexpr uint32_t kInTheLast = 62109;
+inline constexpr uint32_t kMonths = 62110;
+inline constexpr uint32_t kDays = 62111;
+inline constexpr uint32_t kBetween = 62112;
+inline constexpr uint32_t kAnd = 62113;
+
+// Advance Settings.
+inline constexpr uint32_t kSettingsTitle = 62130;
+inline constexpr uint32_t kReadRetries = 62131;
+inline constexpr uint32_t kReadSettingsGroup = 62132;
+inline constexpr uint32_t kReadOneSector = 62133;
+inline constexpr uint32_t kReadWholeBlock = 62134;
+inline constexpr uint32_t kDefault = 62135;
+
+// Log rows and captions of the FAT scanner.
+inline constexpr uint32_t kComparingFatCopies = 62200;
+inline constexpr uint32_t kIdenticalCopies = 62201;
+inline constexpr uint32_t kMismatchInFatCopies = 62202;
+inline constexpr uint32_t kVerifyingFat = 62203;
+inline constexpr uint32_t kErrorFound = 62204;
+inline constexpr uint32_t kLoadingFat = 62205;
+inline constexpr uint32_t kCreatingDirectoryTree = 62206;
+inline constexpr uint32_t kProcessAbortedShort = 62207;
+inline constexpr uint32_t kProcessFailed = 62208;
+inline constexpr uint32_t kChainCut = 62209;
+
+// Log rows of the NTFS scanner.
+inline constexpr uint32_t kAddingDeleted = 62220;
+inline constexpr uint32_t kCheckingNtfsBootSector = 62221;
+inline constexpr uint32_t kUnsupportedSectorSize = 62222;  // %1 bytes per sector
+inline constexpr uint32_t kUnsupportedRecordSize = 62223;  // %1 bytes per record
+inline constexpr uint32_t kUnsupportedWideMft = 62224;
+
+// Log rows and messages of scan information files.
+inline constexpr uint32_t kSavingScanInfo = 62240;
+inline constexpr uint32_t kOpeningScanInfo = 62241;
+inline constexpr uint32_t kUnableToOpenScanFile = 62242;
+inline constexpr uint32_t kNotValidScanFile = 62243;
+inline constexpr uint32_t kNoScanInformation = 62244;
+inline constexpr uint32_t kErrorOpeningFile = 62245;
+inline constexpr uint32_t kUnableToSaveScanInfo = 62246;
+inline constexpr uint32_t kErrorSavingFile = 62247;
+
+// Recovery.
+inline constexpr uint32_t kRecoveringFiles = 62260;
+inline constexpr uint32_t kDestinationFolder = 62261;
+inline constexpr uint32_t kNotRecovered = 62262;
+inline constexpr uint32_t kRecoveredPartly = 62263;
+inline constexpr uint32_t kMayBeOverwritten = 62264;
+inline constexpr uint32_t kRecoveredWithWarning = 62265;
+inline constexpr uint32_t kNamedStream = 62266;
+inline constexpr uint32_t kNothingSelected = 62267;
+inline constexpr uint32_t kNoScanToRecover = 62268;
+inline constexpr uint32_t kDriveUnavailable = 62269;
+
+// Menu titles without a command id, in the menu section of a module.
+inline constexpr int kMenuDrive = 62900;
+inline constexpr int kMenuFile = 62901;
+inline constexpr int kMenuTools = 62902;
+inline constexpr int kMenuView = 62903;
+inline constexpr int kMenuArrange = 62904;
+inline constexpr int kMenuLanguage = 62905;
+inline constexpr int kMenuHelp = 62906;
+
+}  // namespace tamsire::ids

@@ -75,7 +75,12 @@ CBrevanoTamsireView::CBrevanoTamsireView(AppState& app, const EntryList& entries
     header->setHighlightSections(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
-    for (int column = 0; column < views::kColumnCount; ++column) header->resizeSection(column, kColumnWidths[column]);
+    // The widths suit a small 8-point system font; with a larger font they
+    // grow in step, so that a full date and time still fits its column.
+    const double scale =
+        std::max(1.0, (fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + 12) / 120.0);
+    for (int column = 0; column < views::kColumnCount; ++column)
+        header->resizeSection(column, static_cast<int>(kColumnWidths[column] * scale + 0.5));
     connect(header, &QHeaderView::sectionClicked, this, &CBrevanoTamsireView::OnHeaderClicked);
 
     SetUpView(iconView_, this);
@@ -271,7 +276,7 @@ bool CBrevanoTamsireView::eventFilter(QObject* watched, QEvent* event) {
             const QPoint point = mouse->position().toPoint();
             const QModelIndex index = view->indexAt(point);
             if (index.isValid() && views::HitTestItem(*view, index, point) == views::ItemPart::MarkBox)
-                emit markBoxClicked(model_->IdAt(index.row()));
+                emit markBoxClicked(index.row());
         }
     }
     return QWidget::eventFilter(watched, event);

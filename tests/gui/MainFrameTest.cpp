@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QFile>
@@ -91,6 +94,46 @@ TEST_F(MainFrameTest, StartsIdleWithTitleAndEmptyLog) {
     EXPECT_EQ(frame->MenuAction(kOpenDiskImage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(frame->MenuAction(kSelectDrive)->statusTip(), QStringLiteral("Select Logical Drive"));
     EXPECT_EQ(frame->ToolAction(kStop)->toolTip(), QStringLiteral("Stop current process"));
+}
+
+// The menus and the tool bar in their order, separators as "-".
+QStringList Entries(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+TEST_F(MainFrameTest, MenusAndToolBarInTheirOrder) {
+    const QList<QAction*> bar = frame->menuBar()->actions();
+    ASSERT_EQ(Entries(bar), QStringList({"&Drive", "&File", "&Tools", "&View", "&Language", "&Help"}));
+    EXPECT_EQ(Entries(bar[0]->menu()->actions()),
+              QStringList({"&Select Logical Drive", "Open Disk &Image...", "-", "Open &Using Scan Information", "-",
+                           "E&xit Brevano Tamsire"}));
+    EXPECT_EQ(Entries(bar[1]->menu()->actions()),
+              QStringList({"&Recover All Files && Folders", "Recover &Selected Files && Folders", "-",
+                           "&Add File Filter", "Remove &File Filter"}));
+    EXPECT_EQ(Entries(bar[2]->menu()->actions()),
+              QStringList({"&Hide Empty Folders", "-", "Stop &Current Process", "-", "&Find", "Find &Next Item", "-",
+                           "File &Mask", "Unmas&k", "-", "Select &All", "&Unselect All", "-", "Save Scan &Information",
+                           "-", "&Clear Log", "Save &Log", "-", "A&dvance Settings"}));
+    const QList<QAction*> view = bar[3]->menu()->actions();
+    EXPECT_EQ(Entries(view), QStringList({"&Toolbar", "&Status Bar", "&Message Log", "-", "&Go Up", "-", "&Large Icons",
+                                          "Small Ic&ons", "L&ist", "&Details", "-", "&Arrange"}));
+    EXPECT_EQ(Entries(view.back()->menu()->actions()),
+              QStringList({"By &Name", "By &Type", "-", "By &Size", "By &FileId", "-", "By &Accessed Date",
+                           "By &Modified Date", "By &Created Date"}));
+    EXPECT_EQ(Entries(bar[4]->menu()->actions()),
+              QStringList({"&English", "-", "&Fran\u00e7ais", "-", "&Deutsch", "-", "E&spa\u00f1ol", "-", "&Italiano"}));
+    EXPECT_EQ(Entries(bar[5]->menu()->actions()),
+              QStringList({"&Help Topics", "-", "&About Brevano Tamsire", "-", "&View Our Support Section",
+                           "View Our &Knowlwdge Based Articles Section", "&Submit a Ticket"}));
+    QStringList tools;
+    for (QAction* a : frame->ToolBar()->actions()) tools << (a->isSeparator() ? QStringLiteral("-") : QString::number(a->data().toInt()));
+    EXPECT_EQ(tools, QStringList({"32772", "-", "32778", "-", "32782", "32783", "-", "32775", "32776", "-", "32784",
+                                  "-", "32796", "32781", "-", "57667"}));
+    EXPECT_EQ(frame->MenuAction(kRecoverSelected)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(frame->MenuAction(kFind)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(frame->MenuAction(kFindNext)->shortcut(), QKeySequence(QStringLiteral("F3")));
 }
 
 TEST_F(MainFrameTest, ClosingRefusedWhileBusyAndAsksToSaveATree) {

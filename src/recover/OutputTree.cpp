@@ -36,12 +36,33 @@ bool OutputTree::Open(const std::string& destination, std::string& error) {
         error = destination + ": " + std::strerror(errno);
         return false;
     }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        error = destination + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    device_ = st.st_dev;
     folders_.clear();
     Folder root;
     root.fd = fd;
     root.created = ".";
     folders_.push_back(std::move(root));
     return true;
+}
+
+int OutputTree::OpenOnOurDevice(int parentFd, const std::string& name) const {
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A folder of another file system mounted inside the destination (maybe
+    // the scanned one) is not ours to write in.
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
+        ::close(fd);
+        errno = EXDEV;
+        return -1;
+    }
+    return fd;
 }
 
 OutputTree::Slot OutputTree::AddFolder(Slot parent, std::u16string_view name) {
@@ -76,7 +97,7 @@ int OutputTree::FolderFd(Slot slot) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Folder& f = folders_[*it];
         const int parentFd = FolderFd(f.parent);  // open by now: no further recursion
-        f.fd = ::openat(parentFd, f.created.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        f.fd = OpenOnOurDevice(parentFd, f.created);
         if (f.fd < 0) return -1;
         ++openFolders_;
     }
@@ -130,8 +151,8 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
                     return false;
                 }
             }
-            const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) continue;  // replaced by something else meanwhile
+            const int fd = OpenOnOurDevice(parentFd, name);
+            if (fd < 0) continue;  // a mount point, or replaced by something else meanwhile
             f.fd = fd;
             ++openFolders_;
             f.created = name;

@@ -2,8 +2,9 @@
 // The destination folder and the folders and files recovery creates in it.
 //
 // Everything is created relative to directory handles (mkdirat, openat with
-// O_NOFOLLOW), one safe name component at a time, so no name and no
-// symbolic link met in the destination can lead a write outside it. Files
+// O_NOFOLLOW), one safe name component at a time, and every folder used is
+// on the destination's own file system, so no name, no symbolic link and no
+// mount point met in the destination can lead a write outside it. Files
 // are created with O_EXCL: nothing that exists is ever overwritten; a name
 // already taken gets a numbered suffix instead.
 
@@ -72,9 +73,13 @@ private:
 
     int FolderFd(Slot slot);
     void TrimOpenFolders();
+    // Opens folder `name` of `parentFd` without following a link, and only
+    // when it is on the destination's own file system.
+    int OpenOnOurDevice(int parentFd, const std::string& name) const;
 
     std::vector<Folder> folders_;
     size_t openFolders_ = 0;
+    dev_t device_ = 0;  // the destination's file system: nothing is written on another
 };
 
 }  // namespace tamsire

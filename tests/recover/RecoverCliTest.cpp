@@ -51,6 +51,7 @@ TEST(RecoverCli, FindMaskAndFilterChooseTheFiles) {
         {"--find dir2", {"dir1/dir2/frag3.dat"}},  // a found folder brings its contents
         {"--mask '*.dat' --size-from 3", {"frag2.dat", "mult1.dat"}},
         {"--all --include 'sing*'", {"Lost Folder(s)/Folder 37/sing2.dat", "sing1.dat"}},
+        {"--all --streams --include 'mult*'", {"dir1/mult2.dat", "mult1.dat", "mult1.dat:ADS"}},
     };
     int n = 0;
     for (const Case& c : cases) {

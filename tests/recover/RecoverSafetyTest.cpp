@@ -107,6 +107,21 @@ TEST(RecoverSafety, ExistingFilesAndLinksAreLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(out + "/dir1"));
 }
 
+// A file system mounted inside the destination (it may be the scanned
+// one) is not written to: its folder's name is taken as used.
+TEST(RecoverSafety, MountPointsInsideTheDestinationAreNotEntered) {
+    const std::string out = TempDir();
+    fs::create_directory(out + "/dir1");
+    if (!Shell("mount -t tmpfs -o size=64k tamsire-test '" + out + "/dir1'")) GTEST_SKIP() << "cannot mount a tmpfs here";
+    ScannedImage scan(FixtureImage("dftt/7-ntfs-undel.dd"));
+    const RecoverResult result = scan.Recover(out);
+    const auto inside = Listing(out + "/dir1");
+    Shell("umount '" + out + "/dir1'");
+    EXPECT_EQ(result.recovered, 8u);
+    EXPECT_TRUE(inside.empty());
+    EXPECT_EQ(Md5(ReadWhole(out + "/dir1 (2)/mult2.dat")), "59cf0e9cd107bc1e75afb7374f6e05bb");
+}
+
 // A loop device stands for a scanned disk whose file system is mounted.
 class MountedSource : public ::testing::Test {
 protected:

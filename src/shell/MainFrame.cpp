@@ -823,6 +823,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         return true;
     };
 
+    // Enter reaches the file list first: a folder row opens on it.
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter) && (widget == listView_ || listView_->isAncestorOf(widget)))
+        return QMainWindow::eventFilter(watched, event);
     if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter) return press ? discard() : false;
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12 && !App().m_bScanPresent) return discard();
     if (k == Qt::Key_F1) {

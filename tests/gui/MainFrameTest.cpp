@@ -370,6 +370,11 @@ TEST_F(MainFrameTest, GoUpAndTabBetweenTheViews) {
     EXPECT_EQ(app.m_bFocusInTree, 0u);
     EXPECT_EQ(app.m_bListFocusedOnce, 1u);
     EXPECT_EQ(frame->GetListView()->ActiveView()->currentIndex().row(), 0);
+    // Enter on a folder row opens it: the list sees the key before the frame drops it.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(frame->GetListView()->ActiveView(), &enter);
+    EXPECT_NE(tree->SelectedFolderId(), tree->RootId());
+    EXPECT_EQ(app.m_bCanGoUp, 1);
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(frame->GetListView()->ActiveView(), &back);
     EXPECT_TRUE(tree->hasFocus());

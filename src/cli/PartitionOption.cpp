@@ -1,7 +1,5 @@
 #include "PartitionOption.h"
 
-#include <filesystem>
-
 #include "drives/PartitionTable.h"
 
 namespace tamsire {
@@ -27,9 +25,7 @@ bool ResolveScanSource(const std::string& source, int partition, VolumeSource& v
             return false;
         }
         volume = VolumeSource{source, 0, 0};
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(source, ec);
-        totalBytes = ec ? 0 : bytes;
+        totalBytes = SourceBytes(source);  // block devices too, not only files
         return true;
     }
     for (const PartitionEntry& p : partitions) {

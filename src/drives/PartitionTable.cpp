@@ -184,6 +184,11 @@ std::vector<PartitionEntry> ReadPartitionTableOf(const std::string& path) {
                               size);
 }
 
+uint64_t SourceBytes(const std::string& path) {
+    ReadOnlyFile file(path);
+    return file.fd < 0 ? 0 : file.Size();
+}
+
 std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset) {
     ReadOnlyFile file(path);
     std::array<uint8_t, kSector> sector{};

@@ -29,6 +29,9 @@ std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t 
 // The same for a file or block device opened read-only.
 std::vector<PartitionEntry> ReadPartitionTableOf(const std::string& path);
 
+// The size in bytes of an image file or a block device (0 when unknown).
+uint64_t SourceBytes(const std::string& path);
+
 // The file system whose boot sector sits at `byteOffset` of `path`
 // ("FAT16", "NTFS", ...; "" when none is recognised or it cannot be read).
 std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset);

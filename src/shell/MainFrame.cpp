@@ -625,7 +625,7 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
         Ask(QStringLiteral("%1 holds no partition table.").arg(path), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
-    const uint64_t bytes = uint64_t(QFileInfo(path).size());
+    const uint64_t bytes = SourceBytes(file);  // block devices too, not only files
     source.rootText = file;
     source.volume = VolumeSource{file, 0, 0};
     source.totalSectors = bytes / kSectorSize;

@@ -77,6 +77,8 @@ TEST(DriveList, PartitionsAndFileSystemDisksOffered) {
 TEST(PartitionTable, MbrWithLogicalPartition) {
     const std::string image = test::FixtureImage("disk-mbr.img");
     ASSERT_FALSE(IsVolumeImage(image));
+    EXPECT_EQ(SourceBytes(image), 10u << 20);
+    EXPECT_EQ(SourceBytes("/nonexistent"), 0u);
     const auto parts = ReadPartitionTableOf(image);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].number, 1);

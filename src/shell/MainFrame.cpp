@@ -47,6 +47,7 @@
 #include "scanfile/ScanInfo.h"
 #include "scanfile/ScanName.h"
 #include "views/BrowseCommands.h"
+#include "views/MarkCommands.h"
 
 namespace tamsire {
 
@@ -134,6 +135,9 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     ConnectBrowsingViews(*treeView_, *listView_);
     browse_ = new BrowseCommands(*this, *treeView_, *listView_, this);
     connect(browse_, &BrowseCommands::helpRequested, this, &CMainFrame::OnHelp);
+    marks_ = new MarkCommands(App(), Entries(), *treeView_, *listView_, this);
+    connect(marks_, &MarkCommands::markedTotalsChanged, this, &CMainFrame::ShowMarkedTotals);
+    connect(marks_, &MarkCommands::allMarksChanged, this, &CMainFrame::ShowAllMarks);
     connect(listView_, &CBrevanoTamsireView::viewModeChanged, this, [this] { RefreshCommandStates(); });
 
     CreateActions();
@@ -370,6 +374,8 @@ void CMainFrame::Dispatch(int id) {
     case kFileMask: { ProcessScope scope(*this); browse_->FileMask(); } break;
     case kUnmask: { ProcessScope scope(*this); browse_->Unmask(); } break;
     case kHideEmptyFolders: { ProcessScope scope(*this); browse_->HideEmptyFolders(); } break;
+    case kSelectAll: marks_->SelectAll(); break;
+    case kUnselectAll: marks_->UnselectAll(); break;
     case kHelpTopics: OnHelp(); break;
     case kAbout: OnAbout(); break;
     case kSupport:
@@ -487,6 +493,20 @@ void CMainFrame::UpdateMarkedPane(bool all, bool none, const QString& text, bool
         markedFolders_ = 0;
     }
     markedPane_->setText(Q(FormatTotals(markedSize_, markedFiles_, markedFolders_, true)));
+}
+
+void CMainFrame::ShowMarkedTotals(const marking::MarkTotals& totals) {
+    markedFolders_ = totals.folders;
+    markedFiles_ = totals.files;
+    markedSize_ = totals.bytes;
+    UpdateMarkedPane(false, false);
+    RefreshCommandStates();
+}
+
+void CMainFrame::ShowAllMarks(bool allMarked) {
+    UpdateMarkedPane(allMarked, !allMarked);
+    // The pane shows what Select All marked, not an empty text.
+    if (allMarked) UpdateMarkedPane(false, false);
 }
 
 // ---- questions and file dialogs ------------------------------------------
@@ -664,6 +684,9 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
 
     // The tool bar shows the process state from here on.
     app.m_bBusy = 1;
+    // The new scan starts with nothing marked.
+    app.m_bSomethingMarked = 0;
+    app.m_bAllMarked = 0;
     RefreshCommandStates();
     UpdateMarkedPane(false, true);
     RunScan(*this, target);
@@ -831,6 +854,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (k == Qt::Key_F1) {
         if (press) OnHelp();
         return discard();
+    }
+    if (k == Qt::Key_Space && press) {
+        // The selected entry's box, as a click on it; the selection stays.
+        if (App().m_bFocusInTree)
+            marks_->ToggleSelectedMark();
+        else
+            marks_->ToggleSelectedRowMark();
+        return true;
     }
     if (k == Qt::Key_Tab && press && !App().m_bBusy && key->modifiers() == Qt::NoModifier) {
         AppState& app = App();

@@ -29,6 +29,10 @@ class QToolBar;
 namespace tamsire {
 
 class BrowseCommands;
+class MarkCommands;
+namespace marking {
+struct MarkTotals;
+}
 class CMessageLog;
 class CProgressBar;
 struct DriveListEntry;
@@ -70,12 +74,18 @@ public:
     void ShowMessage(std::u16string_view text) override;
 
     void UpdateMarkedPane(bool all, bool none, const QString& text = {}, bool useText = false);
+    // The marked totals after a check-box click, in the "Marked" pane.
+    void ShowMarkedTotals(const marking::MarkTotals& totals);
+    // After Select All (true) or Unselect All (false).
+    void ShowAllMarks(bool allMarked);
 
     CLeftView* GetTreeView() const { return treeView_; }
     CBrevanoTamsireView* GetListView() const { return listView_; }
     CMessageLog* MessageLog() const { return log_; }
     // Find, masks and file filters.
     BrowseCommands* Browse() const { return browse_; }
+    // Check boxes, Space, Select All and Unselect All.
+    MarkCommands* Marks() const { return marks_; }
     CProgressBar* ProgressPane() const { return progress_; }
     QDockWidget* LogDock() const { return logDock_; }
     QString TotalsText() const;
@@ -161,6 +171,7 @@ private:
     CLeftView* treeView_ = nullptr;
     CBrevanoTamsireView* listView_ = nullptr;
     BrowseCommands* browse_ = nullptr;
+    MarkCommands* marks_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CProgressBar* progress_ = nullptr;

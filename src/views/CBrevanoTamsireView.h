@@ -75,8 +75,8 @@ signals:
     // its child folder with this id (CLeftView::OpenChildFolder).
     void childFolderOpenRequested(uint32_t id);
     void viewModeChanged(ListViewMode mode);
-    // The check box of the row with this entry id was clicked.
-    void markBoxClicked(uint32_t id);
+    // The check box of this row was clicked (the click then selects the row as usual).
+    void markBoxClicked(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,157 @@
+// Times marking on a large scan, offscreen: Select All, Unselect All, the
+// check box of the root's largest folder (marking, then unmarking it), the
+// box of a folder deep down and a row box in the largest folder's list.
+//   mark_bench IMAGE      scans a FAT or NTFS image first (the benchmark images)
+//   mark_bench N          a made-up scan of N entries in nested folders
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "drives/ScanStart.h"
+#include "scan/VolumeProbe.h"
+#include "scan/VolumeTable.h"
+#include "support/RecordingHost.h"
+#include "views/BrowsingViews.h"
+#include "views/CBrevanoTamsireView.h"
+#include "views/CLeftView.h"
+#include "views/FileListModel.h"
+#include "views/MarkCommands.h"
+
+using namespace tamsire;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class CountingScanner : public VolumeScanner {
+public:
+    FileSystemKind Kind() const override { return FileSystemKind::Fat; }
+};
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    QCoreApplication::processEvents();  // the repaint of both views
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Folders of 10 to 400 entries nested a few levels deep, like the FAT benchmark image.
+void MakeUpScan(test::RecordingHost& host, uint32_t count) {
+    AppState& app = host.App();
+    app.scanner = std::make_unique<CountingScanner>();
+    host.CreateRootEntry();
+    uint32_t id = 2;
+    std::vector<uint32_t> folders{kFatRootId};
+    for (uint32_t k = 0; id < count + 2; ++k) {
+        const uint32_t parent = folders[(k * 7919u) % folders.size()];
+        EntryRecord folder;
+        folder.id = id++;
+        folder.parentId = parent;
+        folder.attributes = kAttrFolder;
+        host.AddEntry(folder, u"folder" + std::u16string(1, char16_t(u'a' + k % 26)));
+        folders.push_back(folder.id);
+        const uint32_t files = 10 + (k * 37u) % 390;
+        for (uint32_t f = 0; f < files && id < count + 2; ++f) {
+            EntryRecord file;
+            file.id = id++;
+            file.parentId = folder.id;
+            file.attributes = kAttrArchive;
+            file.size = 1000 + f;
+            file.deleted = f % 10 == 0;
+            host.AddEntry(file, u"file.txt");
+        }
+    }
+    ScanTotals& totals = app.scanner->totals;
+    for (size_t k = 1; k < host.Entries().Size(); ++k) {
+        const EntryRecord& record = host.Entries()[k];
+        ++totals.entryCount;
+        if (record.IsFolder()) {
+            ++totals.folderCount;
+        } else {
+            ++totals.fileCount;
+            totals.totalBytes += record.size;
+        }
+    }
+}
+
+bool ScanImage(test::RecordingHost& host, const std::string& path) {
+    const auto code = VolumeTable::Register(VolumeSource{path, 0, 0});
+    if (!code) return false;
+    ScanTarget target;
+    target.driveCode = *code;
+    target.fileSystem = ProbeVolume(*code);
+    return RunScan(host, target);
+}
+
+// Entries below `folder`, itself included.
+size_t SubtreeSize(const EntryList& list, size_t folder) {
+    size_t size = 1;
+    for (size_t child : list.TreeChildren(folder)) size += SubtreeSize(list, child);
+    return size + list.Contents(list[folder].id).size() - list.TreeChildren(folder).size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
+    const std::string what = argc > 1 ? argv[1] : "100000";
+    AppState app;
+    test::RecordingHost host(app);
+    const bool isCount = what.find_first_not_of("0123456789") == std::string::npos;
+    const double scanSeconds = Seconds([&] {
+        if (isCount)
+            MakeUpScan(host, static_cast<uint32_t>(std::stoul(what)));
+        else if (!ScanImage(host, what))
+            std::exit(1);
+    });
+    EntryList& entries = host.Entries();
+
+    CLeftView tree(app, entries);
+    CBrevanoTamsireView list(app, entries);
+    ConnectBrowsingViews(tree, list);
+    MarkCommands marks(app, entries, tree, list);
+    tree.resize(300, 700);
+    list.resize(900, 700);
+    tree.show();
+    list.show();
+    tree.RebuildTree();
+    tree.CollapseTopFolders();
+    tree.ShowRoot(true);
+    QCoreApplication::processEvents();
+
+    size_t largest = EntryList::npos, largestSize = 0;
+    for (size_t child : entries.TreeChildren(0)) {
+        const size_t size = SubtreeSize(entries, child);
+        if (size > largestSize) largest = child, largestSize = size;
+    }
+    size_t deepest = 0;
+    for (size_t at = largest; at != EntryList::npos;) {
+        deepest = at;
+        const auto& children = entries.TreeChildren(at);
+        at = children.empty() ? EntryList::npos : children.back();
+    }
+
+    std::printf("%s: %zu entries (%s %.2f s); root's largest folder holds %zu entries\n", what.c_str(),
+                entries.Size(), isCount ? "made up in" : "scanned in", scanSeconds, largestSize);
+    std::printf("  %-46s %8.4f s\n", "Select All", Seconds([&] { marks.SelectAll(); }));
+    std::printf("  %-46s %8.4f s\n", "Unselect All", Seconds([&] { marks.UnselectAll(); }));
+    if (largest != EntryList::npos) {
+        const uint32_t id = entries[largest].id;
+        std::printf("  %-46s %8.4f s\n", "mark the root's largest folder (tree box)",
+                    Seconds([&] { marks.OnTreeMarkBox(id); }));
+        std::printf("  %-46s %8.4f s\n", "unmark it again", Seconds([&] { marks.OnTreeMarkBox(id); }));
+        const uint32_t deepId = entries[deepest].id;
+        std::printf("  %-46s %8.4f s\n", "mark its deepest last folder (tree box)",
+                    Seconds([&] { marks.OnTreeMarkBox(deepId); }));
+        tree.SelectFolder(id);
+        QCoreApplication::processEvents();
+        std::printf("  %-46s %8.4f s\n", "a row box in its list", Seconds([&] { marks.OnListMarkBox(0); }));
+    }
+    std::printf("  marked: %d folders, %d files, %llu bytes\n", marks.CountMarked().folders, marks.CountMarked().files,
+                static_cast<unsigned long long>(marks.CountMarked().bytes));
+    return 0;
+}

@@ -49,7 +49,7 @@ TEST(RecoverProcess, NothingMarkedIsToldAndStartsNoProcess) {
     const RecoverResult result = scan.Recover(TempDir(), RecoverScope::Selected);
     EXPECT_FALSE(result.ran);
     ASSERT_EQ(scan.host.messages.size(), 1u);
-    EXPECT_EQ(scan.host.messages[0], recovertext::kNothingToRecover);
+    EXPECT_EQ(scan.host.messages[0], Text(recovertext::kNothingToRecover));
     EXPECT_EQ(scan.host.rows.size(), rows);
 }
 
@@ -86,7 +86,7 @@ TEST(RecoverProcess, RowsCounterFlagsAndTimes) {
     EXPECT_EQ(result.recovered, 8u);
     const auto& rows = scan.host.rows;
     ASSERT_GE(rows.size(), before + 4);
-    EXPECT_EQ(rows[before].activity, recovertext::kRecoveringFiles);
+    EXPECT_EQ(rows[before].activity, Text(recovertext::kRecoveringFiles));
     EXPECT_EQ(rows[before].text, LoadString(IDS_PROCESS_STARTED));
     EXPECT_EQ(rows[before + 1].text, FromUtf8(out));
     EXPECT_EQ(rows.back().text, LoadString(IDS_PROCESS_COMPLETED));

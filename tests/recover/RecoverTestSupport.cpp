@@ -84,7 +84,7 @@ std::string Repeated(const std::string& line, size_t size) {
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::vector<std::string> RowsWithStatus(const RecordingHost& host, const std::u16string& status) {
+std::vector<std::string> RowsWithStatus(const RecordingHost& host, std::u16string_view status) {
     std::vector<std::string> out;
     for (const LogRow& row : host.rows)
         if (row.status == status) out.push_back(ToUtf8(row.activity) + ": " + ToUtf8(row.text));

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "recover/Recovery.h"
 #include "scan/AppState.h"
@@ -35,6 +36,9 @@ std::string Repeated(const std::string& line, size_t size);
 // Runs a shell command; true when it exits 0.
 bool Shell(const std::string& command);
 // Rows of the log whose status is `status`, as "activity: text" (UTF-8).
-std::vector<std::string> RowsWithStatus(const RecordingHost& host, const std::u16string& status);
+std::vector<std::string> RowsWithStatus(const RecordingHost& host, std::u16string_view status);
+// A text constant of the program as a string (it may be a fixed text or
+// one looked up in the string table).
+inline std::u16string Text(std::u16string_view text) { return std::u16string(text); }
 
 }  // namespace tamsire::test

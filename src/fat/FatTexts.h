@@ -1,8 +1,11 @@
 #pragma once
-// Fixed texts of the FAT scanner's log rows and progress captions. The
-// process texts shared by every process come from the string table.
+// Texts of the FAT scanner's log rows and progress captions, by string id:
+// each reads in the language in force when the row is written.
 
 #include <cstdint>
+
+#include "scan/LocalizedText.h"
+#include "scan/StringIds.h"
 
 namespace tamsire::fattext {
 
@@ -10,15 +13,15 @@ namespace tamsire::fattext {
 inline constexpr uint32_t kIdsFat1Verified = 61322;
 inline constexpr uint32_t kIdsFat2Verified = 61276;
 
-inline constexpr char16_t kComparingFatCopies[] = u"Comparing FAT Copies";
-inline constexpr char16_t kIdenticalCopies[] = u"Identical copies";
-inline constexpr char16_t kMismatchInFatCopies[] = u"Mismatch in FAT copies";
-inline constexpr char16_t kVerifyingFat[] = u"Verifying FAT";
-inline constexpr char16_t kErrorFound[] = u"Error found";
-inline constexpr char16_t kLoadingFat[] = u"Loading FAT";
-inline constexpr char16_t kCreatingDirectoryTree[] = u"Creating directory tree";
-inline constexpr char16_t kProcessAbortedShort[] = u"Process Aborted";
-inline constexpr char16_t kProcessFailed[] = u"Process failed";
-inline constexpr char16_t kChainCut[] = u"Cluster chain cut";
+inline constexpr LocalizedText kComparingFatCopies{ids::kComparingFatCopies};
+inline constexpr LocalizedText kIdenticalCopies{ids::kIdenticalCopies};
+inline constexpr LocalizedText kMismatchInFatCopies{ids::kMismatchInFatCopies};
+inline constexpr LocalizedText kVerifyingFat{ids::kVerifyingFat};
+inline constexpr LocalizedText kErrorFound{ids::kErrorFound};
+inline constexpr LocalizedText kLoadingFat{ids::kLoadingFat};
+inline constexpr LocalizedText kCreatingDirectoryTree{ids::kCreatingDirectoryTree};
+inline constexpr LocalizedText kProcessAbortedShort{ids::kProcessAbortedShort};
+inline constexpr LocalizedText kProcessFailed{ids::kProcessFailed};
+inline constexpr LocalizedText kChainCut{ids::kChainCut};
 
 }  // namespace tamsire::fattext

@@ -7,6 +7,7 @@
 #include "NtfsScanner.h"
 #include "NtfsTexts.h"
 #include "scan/SectorReader.h"
+#include "scan/TextArgs.h"
 #include "scan/TextUtil.h"
 
 namespace tamsire {
@@ -36,11 +37,11 @@ BootGeometry ParseBootSector(Bytes sector) {
         recordBytes = uint64_t(perRecord) * spc * bytesPerSector;
 
     if (bytesPerSector != kSectorSize) {
-        g.unsupported = FromUtf8(std::string(kTextSectorSize) + std::to_string(bytesPerSector) + "-byte sectors");
+        g.unsupported = FillText(kTextSectorSize, {FromUtf8(std::to_string(bytesPerSector))});
     } else if (recordBytes != kRecordSize) {
-        g.unsupported = FromUtf8(std::string(kTextRecordSize) + std::to_string(recordBytes) + "-byte records");
+        g.unsupported = FillText(kTextRecordSize, {FromUtf8(std::to_string(recordBytes))});
     } else if ((mftCluster >> 32) != 0 || (mirrorCluster >> 32) != 0) {
-        g.unsupported = FromUtf8(kTextWideClusters);
+        g.unsupported = kTextWideClusters.Text();
     } else {
         g.mftStartSector = mftCluster * spc;
         g.mftMirrorStartSector = mirrorCluster * spc;

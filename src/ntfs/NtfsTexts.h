@@ -1,21 +1,26 @@
 #pragma once
-// Log texts of the NTFS scanner that have no id in the string table.
+// Log texts of the NTFS scanner, by string id: each reads in the language in
+// force when the row is written. "Lost Folder(s)" is an entry name, kept in
+// scan files and paths, so it stays the same in every language.
 
 #include <cstdint>
 
+#include "scan/LocalizedText.h"
+#include "scan/StringIds.h"
+
 namespace tamsire::ntfs {
 
-inline constexpr char16_t kTextCreatingTree[] = u"Creating directory tree";
-inline constexpr char16_t kTextAddingDeleted[] = u"Adding Deleted File(s) and Folder(s)";
-inline constexpr char16_t kTextProcessAbortedShort[] = u"Process Aborted";
+inline constexpr LocalizedText kTextCreatingTree{ids::kCreatingDirectoryTree};
+inline constexpr LocalizedText kTextAddingDeleted{ids::kAddingDeleted};
+inline constexpr LocalizedText kTextProcessAbortedShort{ids::kProcessAbortedShort};
 inline constexpr char16_t kTextLostFolders[] = u"Lost Folder(s)";
-inline constexpr char16_t kTextCheckingBootSector[] = u"Checking NTFS boot sector";
-inline constexpr char16_t kTextProcessFailed[] = u"Process failed";
+inline constexpr LocalizedText kTextCheckingBootSector{ids::kCheckingNtfsBootSector};
+inline constexpr LocalizedText kTextProcessFailed{ids::kProcessFailed};
 
-// Why a volume is refused; a number follows the first two.
-inline constexpr char kTextSectorSize[] = "Unsupported NTFS volume: only 512-byte sectors can be read, this volume has ";
-inline constexpr char kTextRecordSize[] = "Unsupported NTFS volume: only 1024-byte MFT records can be read, this volume has ";
-inline constexpr char kTextWideClusters[] = "Unsupported NTFS volume: its MFT lies beyond cluster number 4294967295";
+// Why a volume is refused; "%1" in the first two is the size it has.
+inline constexpr LocalizedText kTextSectorSize{ids::kUnsupportedSectorSize};
+inline constexpr LocalizedText kTextRecordSize{ids::kUnsupportedRecordSize};
+inline constexpr LocalizedText kTextWideClusters{ids::kUnsupportedWideMft};
 
 // String-table id of "Folder", the name of a missing parent's placeholder.
 inline constexpr uint32_t kIdsFolder = 61272;

@@ -1,18 +1,23 @@
 #pragma once
-// Fixed texts of recovery's log rows and messages. The process texts shared
-// by every process (started, completed, aborted) come from the string table.
+// Texts of recovery's log rows and messages, by string id: each reads in the
+// language in force when it is shown. The process texts shared by every
+// process (started, completed, aborted) come from the string table too.
+
+#include "scan/LocalizedText.h"
+#include "scan/StringIds.h"
 
 namespace tamsire::recovertext {
 
-inline constexpr char16_t kRecoveringFiles[] = u"Recovering files";
-inline constexpr char16_t kDestination[] = u"Destination folder";
-inline constexpr char16_t kProcessFailed[] = u"Process failed";
-inline constexpr char16_t kNotRecovered[] = u"Not recovered";
-inline constexpr char16_t kRecoveredPartly[] = u"Recovered partly";
-inline constexpr char16_t kMayBeOverwritten[] = u"May be overwritten";
-inline constexpr char16_t kRecoveredWithWarning[] = u"Recovered, see text";
-inline constexpr char16_t kNamedStream[] = u"Named stream";
-inline constexpr char16_t kNothingToRecover[] = u"Nothing to recover: no file or folder is selected.";
-inline constexpr char16_t kNoScan[] = u"Nothing to recover: there is no scan.";
+inline constexpr LocalizedText kRecoveringFiles{ids::kRecoveringFiles};
+inline constexpr LocalizedText kDestination{ids::kDestinationFolder};
+inline constexpr LocalizedText kProcessFailed{ids::kProcessFailed};
+inline constexpr LocalizedText kNotRecovered{ids::kNotRecovered};
+inline constexpr LocalizedText kRecoveredPartly{ids::kRecoveredPartly};
+inline constexpr LocalizedText kMayBeOverwritten{ids::kMayBeOverwritten};
+inline constexpr LocalizedText kRecoveredWithWarning{ids::kRecoveredWithWarning};
+inline constexpr LocalizedText kNamedStream{ids::kNamedStream};
+inline constexpr LocalizedText kNothingToRecover{ids::kNothingSelected};
+inline constexpr LocalizedText kNoScan{ids::kNoScanToRecover};
+inline constexpr LocalizedText kDriveUnavailable{ids::kDriveUnavailable};
 
 }  // namespace tamsire::recovertext

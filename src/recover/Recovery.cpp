@@ -395,7 +395,7 @@ RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request) {
     const RecoverySet set = SelectForRecovery(host.Entries(), request.scope, request.filter);
     if (set.files.empty() && set.folders.empty()) return tell(kNothingToRecover);
     const auto source = VolumeTable::Lookup(app.scanner->driveCode);
-    if (!source) return tell(u"The scanned drive is not available: nothing can be read from it.");
+    if (!source) return tell(kDriveUnavailable);
     if (!PrepareDestination(host, *source, request, result)) return result;
 
     RecoveryRun run(host, request, result);

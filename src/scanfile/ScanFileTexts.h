@@ -1,19 +1,22 @@
 #pragma once
-// Texts of the scan-file processes that have no string-table id: log rows
-// and the parts of messages that are not translated.
+// Texts of the scan-file processes' log rows and messages, by string id:
+// each reads in the language in force when it is shown.
+
+#include "scan/LocalizedText.h"
+#include "scan/StringIds.h"
 
 namespace tamsire::scanfile_text {
 
-inline constexpr char16_t kSavingActivity[] = u"Saving scan information of drive to a file";
-inline constexpr char16_t kOpeningActivity[] = u"Opening drive using saved scan information";
-inline constexpr char16_t kUnableToOpen[] = u"Unable to open scan file, to resume recovery";
-inline constexpr char16_t kNotValidScanFile[] = u"Not a valid scan file";
-inline constexpr char16_t kNoScanInformation[] = u"does not contain scan information";
-inline constexpr char16_t kErrorOpeningFile[] = u"Error opening file";
-inline constexpr char16_t kProcessFailed[] = u"Process failed";
+inline constexpr LocalizedText kSavingActivity{ids::kSavingScanInfo};
+inline constexpr LocalizedText kOpeningActivity{ids::kOpeningScanInfo};
+inline constexpr LocalizedText kUnableToOpen{ids::kUnableToOpenScanFile};
+inline constexpr LocalizedText kNotValidScanFile{ids::kNotValidScanFile};
+inline constexpr LocalizedText kNoScanInformation{ids::kNoScanInformation};
+inline constexpr LocalizedText kErrorOpeningFile{ids::kErrorOpeningFile};
+inline constexpr LocalizedText kProcessFailed{ids::kProcessFailed};
 // A save that could not be completed: the rows and the message name the
 // file and the system's reason.
-inline constexpr char16_t kUnableToSave[] = u"Unable to save scan information to a file";
-inline constexpr char16_t kErrorSavingFile[] = u"Error saving file";
+inline constexpr LocalizedText kUnableToSave{ids::kUnableToSaveScanInfo};
+inline constexpr LocalizedText kErrorSavingFile{ids::kErrorSavingFile};
 
 }  // namespace tamsire::scanfile_text

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scan/LanguageModule.h"
+#include "scan/LocalizedText.h"
 #include "scan/Strings.h"
 #include "scan/TextArgs.h"
 
@@ -93,6 +94,23 @@ TEST(TextArgs, FillsNumberedPlacesInAnyOrder) {
     // Places without an argument, a lone % and 100% stay as written.
     EXPECT_EQ(FillText(u"%1 %3 % 100%", {u"x"}), u"x %3 % 100%");
     EXPECT_EQ(FillText(u"%1", {u"%2"}), u"%2");
+}
+
+TEST(LocalizedText, ReadsInTheLanguageInForceWhenUsed) {
+    constexpr LocalizedText activity{61241};
+    auto module = ParseLanguageModule("[strings]\n61241\tAttivit\xC3\xA0\n");
+    ASSERT_TRUE(module);
+    EXPECT_EQ(std::u16string_view(activity), u"Activity");
+    InstallLanguageModule(std::move(*module));
+    EXPECT_EQ(std::u16string_view(activity), u"Attivit\u00e0");
+    EXPECT_EQ(std::u16string(u"3 ") + activity, u"3 Attivit\u00e0");
+    EXPECT_EQ(activity + u"!", u"Attivit\u00e0!");
+    EXPECT_EQ(std::u16string(activity), u"Attivit\u00e0");
+    const std::u16string& asReference = activity;
+    EXPECT_EQ(asReference, u"Attivit\u00e0");
+    EXPECT_TRUE(std::u16string(u"Attivit\u00e0") == activity);
+    InstallLanguageModule({});
+    EXPECT_EQ(activity.Text(), u"Activity");
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds the project and runs the whole test suite.
-# SANITIZE=1 builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the project and runs the whole test suite, then builds the scanning
+# core and the command-line tool again under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs their tests there too (corrupt volumes
+# and scan files are the core's daily bread).
+# SANITIZE=0 skips the second stage; SANITIZE=all also puts the window under
+# the sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-if [ "${SANITIZE:-0}" = 1 ]; then
-  build=$root/build-sanitize
-  BUILD_TYPE=Debug "$root/scripts/build.sh" "$build" -DTAMSIRE_SANITIZE=ON
-else
-  build=$root/build
-  "$root/scripts/build.sh" "$build"
-fi
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+export QT_QPA_PLATFORM=offscreen
+
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+case "${SANITIZE:-core}" in
+  0) ;;
+  all) gui=ON ;&
+  *)
+    echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DTAMSIRE_SANITIZE=ON -DTAMSIRE_GUI="${gui:-OFF}"
+    (cd "$root/build-sanitize" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+    ;;
+esac

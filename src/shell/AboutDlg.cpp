@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "DialogText.h"
+
 namespace tamsire {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Brevano Tamsire"));
+    setWindowTitle(UiText(ids::kAboutTitle));
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
     picture->setPixmap(QIcon(QStringLiteral(":/icons/app.svg")).pixmap(64, 64));
@@ -17,11 +19,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QStringLiteral("<b>Brevano Tamsire Zediduz Orod Odoridod 1.0</b>"), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(
-        QStringLiteral("Data Ridozivo Software for Windows (FAT12, FAT16, FAT32, NTFS, NTFS5 File System)"), this));
+    layout->addWidget(new QLabel(UiText(ids::kAboutLine), this));
     const QString url = QString::fromLatin1(kSupportUrl);
-    for (const char* text : {"Support section", "Knowledge based articles", "Submit a ticket"}) {
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, QString::fromLatin1(text)), this);
+    for (uint32_t text : {ids::kSupportLink, ids::kKnowledgeLink, ids::kTicketLink}) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, UiText(text).toHtmlEscaped()), this);
         link->setOpenExternalLinks(true);
         link->setAlignment(Qt::AlignCenter);
         layout->addWidget(link);

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "CommandIds.h"
+#include "scan/StringIds.h"
 #include "scan/Strings.h"
 
 namespace tamsire {
@@ -94,14 +95,14 @@ std::u16string CommandToolTip(int id) {
 
 const std::vector<MenuNode>& MainMenuLayout() {
     static const std::vector<MenuNode> menu = {
-        {-1, u"&Drive", {{kSelectDrive}, {kOpenDiskImage}, {0}, {kOpenScanInfo}, {0}, {kExit}}},
-        {-1, u"&File", {{kRecoverAll}, {kRecoverSelected}, {0}, {kAddFileFilter}, {kRemoveFileFilter}}},
-        {-1,
+        {-ids::kMenuDrive, u"&Drive", {{kSelectDrive}, {kOpenDiskImage}, {0}, {kOpenScanInfo}, {0}, {kExit}}},
+        {-ids::kMenuFile, u"&File", {{kRecoverAll}, {kRecoverSelected}, {0}, {kAddFileFilter}, {kRemoveFileFilter}}},
+        {-ids::kMenuTools,
          u"&Tools",
          {{kHideEmptyFolders}, {0}, {kStop}, {0}, {kFind}, {kFindNext}, {0}, {kFileMask}, {kUnmask}, {0},
           {kSelectAll}, {kUnselectAll}, {0}, {kSaveScanInfo}, {0}, {kClearLog}, {kSaveLog}, {0},
           {kAdvanceSettings}}},
-        {-1,
+        {-ids::kMenuView,
          u"&View",
          {{kToggleToolBar},
           {kToggleStatusBar},
@@ -114,14 +115,14 @@ const std::vector<MenuNode>& MainMenuLayout() {
           {kViewList},
           {kViewDetails},
           {0},
-          {-1,
+          {-ids::kMenuArrange,
            u"&Arrange",
            {{kArrangeByName}, {kArrangeByType}, {0}, {kArrangeBySize}, {kArrangeByFileId}, {0},
             {kArrangeByAccessed}, {kArrangeByModified}, {kArrangeByCreated}}}}},
-        {-1,
+        {-ids::kMenuLanguage,
          u"&Language",
          {{kLangEnglish}, {0}, {kLangFrench}, {0}, {kLangGerman}, {0}, {kLangSpanish}, {0}, {kLangItalian}}},
-        {-1, u"&Help", {{kHelpTopics}, {0}, {kAbout}, {0}, {kSupport}, {kKnowledgeBase}, {kSubmitTicket}}},
+        {-ids::kMenuHelp, u"&Help", {{kHelpTopics}, {0}, {kAbout}, {0}, {kSupport}, {kKnowledgeBase}, {kSubmitTicket}}},
     };
     return menu;
 }

@@ -21,7 +21,8 @@ std::u16string CommandStatusTip(int id);
 std::u16string CommandToolTip(int id);
 
 // The menu bar: popups with their items; id 0 is a separator, a negative id
-// opens a nested popup named by `title` that holds `items`.
+// opens a nested popup named by `title` that holds `items` (minus the id is
+// the popup's menu text id, StringIds.h).
 struct MenuNode {
     MenuNode(int commandId) : id(commandId) {}  // NOLINT: a bare id reads best in the layout table
     MenuNode(int commandId, std::u16string popupTitle, std::vector<MenuNode> popupItems)

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
 
 #include "CommandTable.h"
 #include "scan/LanguageModule.h"
-#include "scan/StringIds.h"
 #include "scan/Strings.h"
 
 namespace tamsire {
@@ -18,11 +20,29 @@ QString& FolderOverride() {
     return folder;
 }
 
+// Commands by their ids, popups by minus theirs (CommandTable.h).
 void CollectMenuIds(const std::vector<MenuNode>& nodes, std::set<uint32_t>& commands, std::set<uint32_t>& popups) {
     for (const MenuNode& node : nodes) {
         if (node.id > 0) commands.insert(uint32_t(node.id));
-        if (!node.items.empty()) CollectMenuIds(node.items, commands, popups);
+        if (node.id < 0) popups.insert(uint32_t(-node.id));
+        CollectMenuIds(node.items, commands, popups);
     }
+}
+
+// Qt's own words (Yes and No of message boxes, the file dialogs) in the same
+// language, when the system has Qt's translations.
+void InstallQtTranslation(uint32_t index) {
+    static std::unique_ptr<QTranslator> current;
+    static const char* const kCodes[] = {"", "fr", "de", "es", "it"};
+    if (current) QCoreApplication::removeTranslator(current.get());
+    current.reset();
+    if (index == 0 || index >= kLanguageCount || !QCoreApplication::instance()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + QLatin1String(kCodes[index]),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    current = std::move(translator);
 }
 
 }  // namespace
@@ -41,13 +61,16 @@ bool LoadLanguage(uint32_t index) {
     const std::string name = LanguageFileName(index);
     if (name.empty()) {
         InstallLanguageModule({});
+        InstallQtTranslation(0);
         return true;
     }
     const QString path = LanguageFolder() + QLatin1Char('/') + QString::fromStdString(name);
     auto module = LoadLanguageModuleFile(QFile::encodeName(path).toStdString());
     // A missing or damaged module: the program's own texts serve.
-    InstallLanguageModule(module ? std::move(*module) : LanguageModule{});
-    return module.has_value();
+    const bool loaded = module.has_value();
+    InstallLanguageModule(loaded ? std::move(*module) : LanguageModule{});
+    InstallQtTranslation(loaded ? index : 0);
+    return loaded;
 }
 
 std::u16string MenuText(uint32_t id, std::u16string_view english) {
@@ -74,9 +97,7 @@ std::set<uint32_t> ProgramStringIds() {
 std::set<uint32_t> ProgramMenuIds() {
     std::set<uint32_t> commands, popups;
     CollectMenuIds(MainMenuLayout(), commands, popups);
-    for (int id : {ids::kMenuDrive, ids::kMenuFile, ids::kMenuTools, ids::kMenuView, ids::kMenuArrange,
-                   ids::kMenuLanguage, ids::kMenuHelp})
-        commands.insert(uint32_t(id));
+    commands.insert(popups.begin(), popups.end());
     return commands;
 }
 

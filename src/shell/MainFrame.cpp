@@ -27,8 +27,11 @@
 #include <ctime>
 
 #include "AboutDlg.h"
+#include "CAdvanceSettingsDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "LanguageSwitch.h"
+#include "Languages.h"
 #include "MessageLog.h"
 #include "PartitionDlg.h"
 #include "ProgressBar.h"
@@ -37,11 +40,14 @@
 #include "ScanNameDlg.h"
 #include "SelectDriveDlg.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "drives/DriveList.h"
 #include "drives/PartitionTable.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
+#include "scan/StringIds.h"
 #include "scan/Strings.h"
+#include "scan/TextArgs.h"
 #include "scan/TextUtil.h"
 #include "scan/VolumeProbe.h"
 #include "scanfile/ScanInfo.h"
@@ -145,6 +151,8 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     CreateToolBar();
     CreateStatusBar();
     CreateLogDock();
+    // The texts of the language chosen at start-up.
+    RelabelFrame(*this);
     RefreshCommandStates();
 
     // Tool bar buttons follow the flags when the window is idle; while a
@@ -247,7 +255,8 @@ void CMainFrame::CreateStatusBar() {
     bar->addWidget(progress_);
     totalsPane_ = new QLabel(bar);
     totalsPane_->setObjectName("totalsPane");
-    totalsPane_->setFixedWidth(250);
+    // At least the classic width; longer words of other languages widen it.
+    totalsPane_->setMinimumWidth(250);
     markedPane_ = new QLabel(bar);
     markedPane_->setObjectName("markedPane");
     scrollPane_ = new QLabel(QStringLiteral("SCRL"), bar);
@@ -377,6 +386,12 @@ void CMainFrame::Dispatch(int id) {
     case kSelectAll: marks_->SelectAll(); break;
     case kUnselectAll: marks_->UnselectAll(); break;
     case kHelpTopics: OnHelp(); break;
+    case kLangEnglish:
+    case kLangFrench:
+    case kLangGerman:
+    case kLangSpanish:
+    case kLangItalian: SwitchLanguage(*this, App(), uint32_t(id - kLangEnglish)); break;
+    case kAdvanceSettings: OnAdvanceSettings(); break;
     case kAbout: OnAbout(); break;
     case kSupport:
     case kKnowledgeBase:
@@ -387,7 +402,7 @@ void CMainFrame::Dispatch(int id) {
         RunRecoverAction(*this, this, browse_->Filter(), id == kRecoverSelected);
         break;
     }
-    default: break;  // commands of the browsing views, languages, settings
+    default: break;  // commands of the browsing views
     }
     RefreshCommandStates();
 }
@@ -534,8 +549,10 @@ QString CMainFrame::ChooseFile(FileDialogKind kind) {
                                             Q(LoadString(kIdsTextDocument)) + QStringLiteral("(*.txt) (*.txt)"), nullptr,
                                             noConfirm);
     case FileDialogKind::OpenImage:
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Open Disk Image"), QString(),
-                                            QStringLiteral("Disk images (*.img *.dd *.raw *.bin *.iso *.001);;All files (*)"));
+        return QFileDialog::getOpenFileName(this, Q(LoadString(ids::kOpenDiskImageTitle)), QString(),
+                                            Q(LoadString(ids::kDiskImages)) +
+                                                QStringLiteral(" (*.img *.dd *.raw *.bin *.iso *.001);;") +
+                                                Q(LoadString(ids::kAllFiles)) + QStringLiteral(" (*)"));
     }
     return {};
 }
@@ -557,12 +574,9 @@ bool CMainFrame::ConfirmCanRead(const std::string& path) {
         return true;
     }
     const int error = errno;
-    QString text = QStringLiteral("Cannot open %1 for reading: %2.").arg(QFile::decodeName(path.c_str()),
-                                                                        QString::fromLocal8Bit(std::strerror(error)));
-    if (error == EACCES || error == EPERM)
-        text += QStringLiteral("\n\nReading a device needs read permission on it. Start Brevano Tamsire as root "
-                               "(for example with sudo), or add your user to the \"disk\" group and log in again, "
-                               "or make an image of the device with dd and open that with Drive > Open Disk Image.");
+    QString text = Q(FillText(LoadString(ids::kCannotOpenForReading),
+                              {U(QFile::decodeName(path.c_str())), U(QString::fromLocal8Bit(std::strerror(error)))}));
+    if (error == EACCES || error == EPERM) text += QStringLiteral("\n\n") + Q(LoadString(ids::kNeedReadPermission));
     Ask(text, QMessageBox::Ok, QMessageBox::Warning);
     return false;
 }
@@ -584,8 +598,9 @@ void CMainFrame::FinishTreeDisplay() {
 void CMainFrame::OnSelectDrive() {
     if (ProcessRunning() || App().m_bBusy) return;
     std::vector<DriveListEntry> drives = EnumerateDrives();
-    if (drives.empty()) Ask(QStringLiteral("No Valid Logical Drive Found"), QMessageBox::Ok, QMessageBox::NoIcon);
+    if (drives.empty()) Ask(Q(LoadString(ids::kNoValidDrive)), QMessageBox::Ok, QMessageBox::NoIcon);
     CSelectDriveDlg dialog(std::move(drives), this);
+    connect(&dialog, &CSelectDriveDlg::helpRequested, this, &CMainFrame::OnHelp);
     if (dialog.exec() != QDialog::Accepted) return;
     const auto chosen = dialog.Chosen();
     // No row selected: no scan, and the previous scan stays as it was.
@@ -622,8 +637,8 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
             for (size_t i = 0; i < partitions.size(); ++i)
                 if (partitions[i].number == *partition) index = int(i);
             if (index < 0) {
-                Ask(QStringLiteral("%1 has no partition %2.").arg(path).arg(*partition), QMessageBox::Ok,
-                    QMessageBox::Warning);
+                Ask(Q(FillText(LoadString(ids::kNoSuchPartition), {U(path), U(QString::number(*partition))})),
+                    QMessageBox::Ok, QMessageBox::Warning);
                 return false;
             }
         } else {
@@ -642,7 +657,7 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
         return ScanVolume(source);
     }
     if (partition) {
-        Ask(QStringLiteral("%1 holds no partition table.").arg(path), QMessageBox::Ok, QMessageBox::Warning);
+        Ask(Q(FillText(LoadString(ids::kNoPartitionTable), {U(path)})), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     const uint64_t bytes = SourceBytes(file);  // block devices too, not only files
@@ -662,7 +677,7 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
 
     const auto code = VolumeTable::Register(source.volume);
     if (!code) {
-        Ask(QStringLiteral("Too many volumes are open in this session."), QMessageBox::Ok, QMessageBox::Warning);
+        Ask(Q(LoadString(ids::kTooManyVolumes)), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     ProcessScope scope(*this);
@@ -672,7 +687,7 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
     browse_->OnListReplacedByScan();
     app.m_nSelectedDrive = uint8_t(source.rowIndex >= 0 ? source.rowIndex : *code);
 
-    const std::u16string activity = u"Logical drive " + FromUtf8(source.rootText) + u" selected";
+    const std::u16string activity = FillText(LoadString(ids::kDriveSelected), {FromUtf8(source.rootText)});
     const std::u16string text = LoadString(kIdsSize) + u" " + FromUtf8(source.sizeText) + u", " + LoadString(kIdsType) +
                                 u" " + FromUtf8(source.typeText);
     AddLogEntry(activity, text, FromUtf8(CtimeText(std::time(nullptr))), kLogDriveSelected);
@@ -742,6 +757,7 @@ bool CMainFrame::SaveScanInfoTo(const QString& chosenPath) {
             return answer;
         }
         CScanNameDlg dialog(QFile::decodeName(existing.c_str()), proposal, this);
+        connect(&dialog, &CScanNameDlg::helpRequested, this, &CMainFrame::OnHelp);
         dialog.exec();
         switch (dialog.Result()) {
         case CScanNameDlg::Outcome::Rename:
@@ -796,16 +812,20 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::OnHelp() {
-    // Help pages sit in the installation folder named by the settings' Path.
-    static const char* const kSuffixes[] = {"_ENG", "_FRN", "_GER", "_SPN", "_ITA"};
-    QString folder;
-    if (QFileInfo::exists(SettingsFilePath()))
-        folder = QSettings(SettingsFilePath(), QSettings::IniFormat).value(QStringLiteral("Path")).toString();
-    QString file = folder;
-    const uint32_t language = App().m_nLanguage;
-    if (language < 5)
-        file += QStringLiteral("/Brevano Tamsire Zediduz Orod Odoridod%1.html").arg(QLatin1String(kSuffixes[language]));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // Help pages sit in the installation folder named by the settings' Path,
+    // one per language; the browser shows them.
+    const QString page = HelpFilePath(ReadSettingText(QStringLiteral("Path"), SettingsFilePath()), App().m_nLanguage);
+    if (!QFileInfo::exists(page)) {
+        Ask(Q(FillText(LoadString(ids::kHelpNotFound), {U(page)})), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void CMainFrame::OnAdvanceSettings() {
+    CAdvanceSettingsDlg dialog(App(), SettingsFilePath(), this);
+    connect(&dialog, &CAdvanceSettingsDlg::helpRequested, this, &CMainFrame::OnHelp);
+    dialog.exec();
 }
 
 // ---- closing and keys -----------------------------------------------------

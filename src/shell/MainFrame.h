@@ -111,6 +111,7 @@ public:
     void OnGoUp();
     void OnAbout();
     void OnHelp();
+    void OnAdvanceSettings();
 
     // Opens a disk image: a volume image is scanned at once; a whole-disk
     // image asks which partition (or takes `partition`, numbered as fdisk

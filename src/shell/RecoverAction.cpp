@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "DialogText.h"
 #include "recover/Recovery.h"
 
 namespace tamsire {
@@ -12,7 +13,7 @@ void RunRecoverAction(ProcessHost& host, QWidget* parent, const FileFilter& filt
     // several goes keeps one destination.
     static QString lastFolder = QDir::homePath();
     const QString folder = QFileDialog::getExistingDirectory(
-        parent, QStringLiteral("Select the destination folder for saving files"), lastFolder);
+        parent, UiText(ids::kChooseDestination), lastFolder);
     if (folder.isEmpty()) return;
     lastFolder = folder;
 

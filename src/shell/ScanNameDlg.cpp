@@ -7,24 +7,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogText.h"
+
 namespace tamsire {
 
 CScanNameDlg::CScanNameDlg(const QString& existingPath, const QString& proposal, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(proposal, this)) {
-    setWindowTitle(QStringLiteral("File already exists"));
+    setWindowTitle(UiText(ids::kFileExistsTitle));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* existing = new QLabel(existingPath, this);
     existing->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("File Name :"), existing);
+    form->addRow(UiText(ids::kFileNameLabel), existing);
     edit_->setMaxLength(260);
-    form->addRow(QStringLiteral("New Name :"), edit_);
+    form->addRow(UiText(ids::kNewNameLabel), edit_);
     layout->addLayout(form);
 
     auto* row = new QHBoxLayout;
-    auto* rename = new QPushButton(QStringLiteral("Rename"), this);
-    auto* overwrite = new QPushButton(QStringLiteral("OverWrite"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* rename = new QPushButton(UiText(ids::kRename), this);
+    auto* overwrite = new QPushButton(UiText(ids::kOverwrite), this);
+    auto* cancel = new QPushButton(UiText(ids::kCancel), this);
     rename->setDefault(true);
     row->addStretch(1);
     row->addWidget(rename);
@@ -34,6 +36,7 @@ CScanNameDlg::CScanNameDlg(const QString& existingPath, const QString& proposal,
     connect(rename, &QPushButton::clicked, this, &CScanNameDlg::ChooseRename);
     connect(overwrite, &QPushButton::clicked, this, &CScanNameDlg::ChooseOverwrite);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    OnHelpKey(this, this, &CScanNameDlg::helpRequested);
     resize(520, height());
 }
 

@@ -25,6 +25,10 @@ public:
     void ChooseRename();
     void ChooseOverwrite();
 
+signals:
+    // F1 in the dialog.
+    void helpRequested();
+
 private:
     QLineEdit* edit_;
     Outcome outcome_ = Outcome::Cancel;

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "DialogText.h"
 #include "QtText.h"
 #include "scan/Strings.h"
 
@@ -18,11 +19,13 @@ constexpr int kDriveRole = Qt::UserRole + 1;
 
 CSelectDriveDlg::CSelectDriveDlg(std::vector<DriveListEntry> drives, QWidget* parent)
     : QDialog(parent), drives_(std::move(drives)), list_(new QTreeWidget(this)) {
-    setWindowTitle(QStringLiteral("Select Logical Drive"));
+    setWindowTitle(UiText(ids::kSelectDriveTitle));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    LabelStandardButtons(buttons);
+    OnHelpKey(this, this, &CSelectDriveDlg::helpRequested);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         RefreshSelection();
         accept();

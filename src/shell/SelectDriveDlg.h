@@ -23,6 +23,10 @@ public:
     int SelectedIndex() const { return selected_; }
     QTreeWidget* List() const { return list_; }
 
+signals:
+    // F1 in the dialog.
+    void helpRequested();
+
 private:
     void RefreshSelection();
 

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "Languages.h"
 #include "MainFrame.h"
 #include "Settings.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     tamsire::AppState app;
     // A missing settings file or value starts in English.
     app.m_nLanguage = tamsire::ReadLanguageSetting().value_or(0);
+    // 1-4 load their module; any other value, or a module that is missing,
+    // keeps English while the index stays as stored.
+    tamsire::LoadLanguage(app.m_nLanguage);
 
     tamsire::CMainFrame frame(app);
     frame.showMaximized();

@@ -7,24 +7,31 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "scan/StringIds.h"
+#include "scan/Strings.h"
+
 namespace tamsire {
+
+namespace {
+QString Text(uint32_t id) { return QString::fromStdU16String(LoadString(id)); }
+}  // namespace
 
 CAddFileFilterDialog::CAddFileFilterDialog(FileFilter& filter, QWidget* parent)
     : QDialog(parent), filter_(filter), before_(filter) {
-    setWindowTitle(QStringLiteral("Add FileFilter"));
+    setWindowTitle(Text(ids::kFilterTitle));
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(static_cast<int>(FileFilter::kMaxTextLength));
-    add_ = new QPushButton(QStringLiteral("Add To List"), this);
+    add_ = new QPushButton(Text(ids::kAddToList), this);
     add_->setDefault(true);
     add_->setEnabled(false);
     list_ = new QListWidget(this);
-    include_ = new QPushButton(QStringLiteral("Include"), this);
-    exclude_ = new QPushButton(QStringLiteral("Exclude"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    include_ = new QPushButton(Text(ids::kInclude), this);
+    exclude_ = new QPushButton(Text(ids::kExclude), this);
+    auto* cancel = new QPushButton(Text(ids::kCancel), this);
     for (QPushButton* b : {include_, exclude_, cancel}) b->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Enter Filter Basis"), this), 0, 0);
+    layout->addWidget(new QLabel(Text(ids::kFilterBasis), this), 0, 0);
     layout->addWidget(edit_, 1, 0);
     layout->addWidget(add_, 1, 1);
     layout->addWidget(list_, 2, 0, 3, 1);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "scan/StringIds.h"
 #include "scan/Strings.h"
 
 namespace tamsire {
@@ -54,35 +55,35 @@ QDate ToQDate(CalendarDate d) { return QDate(static_cast<int>(d.year), d.month, 
 
 CFileMaskDialog::CFileMaskDialog(const Clock& clock, std::function<void(const QString&)> showMessage, QWidget* parent)
     : QDialog(parent), clock_(clock), showMessage_(std::move(showMessage)) {
-    setWindowTitle(QStringLiteral("File Mask"));
+    setWindowTitle(Text(ids::kMaskTitle));
     BuildControls();
     Connect();
 }
 
 void CFileMaskDialog::BuildControls() {
     maskEdit_ = new QLineEdit(this);
-    matchCase_ = new QCheckBox(QStringLiteral("Match Case"), this);
-    deleted_ = new QCheckBox(QStringLiteral("Deleted Files"), this);
-    existing_ = new QCheckBox(QStringLiteral("Existing Files"), this);
+    matchCase_ = new QCheckBox(Text(ids::kMatchCase), this);
+    deleted_ = new QCheckBox(Text(ids::kDeletedFiles), this);
+    existing_ = new QCheckBox(Text(ids::kExistingFiles), this);
     // Both kinds are always included: the boxes show it and cannot change it.
     deleted_->setChecked(true);
     existing_->setChecked(true);
     deleted_->setEnabled(false);
     existing_->setEnabled(false);
 
-    sizeFromBox_ = new QCheckBox(QStringLiteral("Size from"), this);
-    sizeUptoBox_ = new QCheckBox(QStringLiteral("upto"), this);
+    sizeFromBox_ = new QCheckBox(Text(ids::kSizeFrom), this);
+    sizeUptoBox_ = new QCheckBox(Text(ids::kSizeUpto), this);
     sizeFromEdit_ = new QLineEdit(this);
     sizeUptoEdit_ = new QLineEdit(this);
     sizeFromEdit_->setEnabled(false);
     sizeUptoEdit_->setEnabled(false);
 
-    dateBox_ = new QCheckBox(QStringLiteral("Date"), this);
+    dateBox_ = new QCheckBox(Text(ids::kDate), this);
     dateKind_ = new QComboBox(this);
     dateKind_->addItems({Text(kIdsFilesAccessed), Text(kIdsFilesModified), Text(kIdsFilesCreated)});
-    monthsRadio_ = new QRadioButton(QStringLiteral("in the last"), this);
-    daysRadio_ = new QRadioButton(QStringLiteral("in the last"), this);
-    betweenRadio_ = new QRadioButton(QStringLiteral("between"), this);
+    monthsRadio_ = new QRadioButton(Text(ids::kInTheLast), this);
+    daysRadio_ = new QRadioButton(Text(ids::kInTheLast), this);
+    betweenRadio_ = new QRadioButton(Text(ids::kBetween), this);
     // The radios are kept exclusive by hand, as each one's handler unchecks the others.
     for (QRadioButton* r : {monthsRadio_, daysRadio_, betweenRadio_}) r->setAutoExclusive(false);
     monthsEdit_ = new QLineEdit(this);
@@ -97,13 +98,13 @@ void CFileMaskDialog::BuildControls() {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     }
-    andLabel_ = new QLabel(QStringLiteral("and"), this);
+    andLabel_ = new QLabel(Text(ids::kAnd), this);
     SetDateControls(false);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(Text(ids::kOk), this);
     ok_->setDefault(true);
     ok_->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(Text(ids::kCancel), this);
     cancel->setAutoDefault(false);
 
     auto spin = [this](QLineEdit* edit, QToolButton* up, QToolButton* down, const QString& unit) {
@@ -121,28 +122,28 @@ void CFileMaskDialog::BuildControls() {
     };
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Files of Type"), this), 0, 0);
+    grid->addWidget(new QLabel(Text(ids::kFilesOfType), this), 0, 0);
     grid->addWidget(maskEdit_, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("A File mask delimited with semi-colons."), this), 1, 1, 1, 3);
+    grid->addWidget(new QLabel(Text(ids::kMaskHint), this), 1, 1, 1, 3);
     grid->addWidget(matchCase_, 2, 1);
     grid->addWidget(deleted_, 3, 1);
     grid->addWidget(existing_, 3, 2);
     grid->addWidget(sizeFromBox_, 4, 0);
     auto* fromRow = new QHBoxLayout;
     fromRow->addWidget(sizeFromEdit_);
-    fromRow->addWidget(new QLabel(QStringLiteral("KB"), this));
+    fromRow->addWidget(new QLabel(Text(ids::kKilobytes), this));
     grid->addLayout(fromRow, 4, 1);
     grid->addWidget(sizeUptoBox_, 4, 2);
     auto* uptoRow = new QHBoxLayout;
     uptoRow->addWidget(sizeUptoEdit_);
-    uptoRow->addWidget(new QLabel(QStringLiteral("KB"), this));
+    uptoRow->addWidget(new QLabel(Text(ids::kKilobytes), this));
     grid->addLayout(uptoRow, 4, 3);
     grid->addWidget(dateBox_, 5, 0);
     grid->addWidget(dateKind_, 5, 1, 1, 2);
     grid->addWidget(monthsRadio_, 6, 0);
-    grid->addLayout(spin(monthsEdit_, monthsUp_, monthsDown_, QStringLiteral("months")), 6, 1);
+    grid->addLayout(spin(monthsEdit_, monthsUp_, monthsDown_, Text(ids::kMonths)), 6, 1);
     grid->addWidget(daysRadio_, 7, 0);
-    grid->addLayout(spin(daysEdit_, daysUp_, daysDown_, QStringLiteral("days")), 7, 1);
+    grid->addLayout(spin(daysEdit_, daysUp_, daysDown_, Text(ids::kDays)), 7, 1);
     grid->addWidget(betweenRadio_, 8, 0);
     grid->addWidget(firstDate_, 8, 1);
     grid->addWidget(andLabel_, 8, 2, Qt::AlignCenter);

@@ -8,16 +8,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "scan/StringIds.h"
+#include "scan/Strings.h"
+
 namespace tamsire {
 
+namespace {
+QString Text(uint32_t id) { return QString::fromStdU16String(LoadString(id)); }
+}  // namespace
+
 CFindDialog::CFindDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(Text(ids::kFindTitle));
     edit_ = new QLineEdit(this);
-    matchCaseBox_ = new QCheckBox(QStringLiteral("Match Case"), this);
-    auto* label = new QLabel(QStringLiteral("File"), this);
+    matchCaseBox_ = new QCheckBox(Text(ids::kMatchCase), this);
+    auto* label = new QLabel(Text(ids::kFindFileLabel), this);
     label->setBuddy(edit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text(ids::kOk));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(ids::kCancel));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0);

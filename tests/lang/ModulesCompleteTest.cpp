@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -63,7 +64,8 @@ TEST(LanguageModules, CarryExactlyTheProgramsIds) {
     const std::set<uint32_t> menu = ProgramMenuIds();
     // The program's own sets are sound: English texts and prompts for all.
     for (uint32_t id : strings) EXPECT_TRUE(!LoadString(id).empty() || FindCommandText(int(id))) << id;
-    EXPECT_TRUE(menu.contains(32772) && menu.contains(uint32_t(ids::kMenuHelp)));
+    EXPECT_TRUE(menu.contains(32772) && menu.contains(uint32_t(ids::kMenuHelp)) &&
+                menu.contains(uint32_t(ids::kMenuArrange)));
     for (const char* name : kModules) {
         const LanguageModule module = LoadModule(name);
         ExpectSameIds(module.strings, strings, std::string(name) + " [strings]");
@@ -99,42 +101,23 @@ TEST(LanguageModules, KeepPlacesLineBreaksAndAccelerators) {
 }
 
 TEST(LanguageModules, MnemonicsAreUniqueWithinEachMenu) {
-    const std::vector<int> popupIds = {ids::kMenuDrive, ids::kMenuFile,     ids::kMenuTools, ids::kMenuView,
-                                       ids::kMenuLanguage, ids::kMenuHelp};
     for (const char* name : kModules) {
         const LanguageModule module = LoadModule(name);
-        auto text = [&](uint32_t id) {
-            const auto it = module.menu.find(id);
-            return it == module.menu.end() ? std::u16string() : it->second;
-        };
-        auto check = [&](const std::vector<std::pair<uint32_t, std::u16string>>& items, const std::string& where) {
-            std::map<char16_t, uint32_t> seen;
-            for (const auto& [id, label] : items) {
-                const char16_t key = Mnemonic(label);
-                const auto [it, fresh] = seen.emplace(key, id);
-                EXPECT_TRUE(fresh) << name << " " << where << ": ids " << it->second << " and " << id
-                                   << " share a mnemonic";
-            }
-        };
-        std::vector<std::pair<uint32_t, std::u16string>> bar;
-        const auto& layout = MainMenuLayout();
-        ASSERT_EQ(layout.size(), popupIds.size());
-        for (size_t p = 0; p < layout.size(); ++p) {
-            bar.emplace_back(popupIds[p], text(uint32_t(popupIds[p])));
-            std::vector<std::pair<uint32_t, std::u16string>> items;
-            for (const MenuNode& item : layout[p].items) {
-                if (item.id > 0) items.emplace_back(item.id, text(uint32_t(item.id)));
-                if (item.id < 0) {
-                    items.emplace_back(ids::kMenuArrange, text(ids::kMenuArrange));
-                    std::vector<std::pair<uint32_t, std::u16string>> nested;
-                    for (const MenuNode& sub : item.items)
-                        if (sub.id > 0) nested.emplace_back(sub.id, text(uint32_t(sub.id)));
-                    check(nested, "Arrange");
+        // Walks a menu level: items and popup titles share its mnemonics.
+        std::function<void(const std::vector<MenuNode>&, const std::string&)> check =
+            [&](const std::vector<MenuNode>& level, const std::string& where) {
+                std::map<char16_t, int> seen;
+                for (const MenuNode& node : level) {
+                    if (node.id == 0) continue;
+                    const auto text = module.menu.find(uint32_t(node.id > 0 ? node.id : -node.id));
+                    ASSERT_NE(text, module.menu.end()) << name << " " << node.id;
+                    const auto [it, fresh] = seen.emplace(Mnemonic(text->second), node.id);
+                    EXPECT_TRUE(fresh) << name << " " << where << ": " << it->second << " and " << node.id
+                                       << " share a mnemonic";
+                    if (node.id < 0) check(node.items, "popup " + std::to_string(-node.id));
                 }
-            }
-            check(items, "popup " + std::to_string(popupIds[p]));
-        }
-        check(bar, "menu bar");
+            };
+        check(MainMenuLayout(), "menu bar");
     }
 }
 

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@
 #include "MessageLog.h"
 #include "ProgressBar.h"
 #include "QtText.h"
+#include "ScanNameDlg.h"
+#include "SelectDriveDlg.h"
 #include "Settings.h"
 #include "UrlRecorder.h"
 #include "scan/Strings.h"
@@ -211,6 +216,40 @@ TEST_F(LanguageWindow, WithoutTheSettingsFileNothingIsStoredAndHelpSaysThePageIs
     ASSERT_EQ(prompts_.size(), 1);
     EXPECT_TRUE(prompts_.front().startsWith(QStringLiteral("No se encuentra la página de ayuda:")));
     EXPECT_TRUE(prompts_.front().endsWith(QStringLiteral("/Brevano Tamsire Zediduz Orod Odoridod_SPN.html")));
+}
+
+TEST_F(LanguageWindow, LongerWordsWidenTheTypeColumnAndTheTotalsPane) {
+    MakeSettings({});
+    Start();
+    ASSERT_TRUE(frame_->OpenDiskImage(QString::fromStdString(test::FixtureImage("fat16.img"))));
+    QHeaderView* header = frame_->GetListView()->DetailsView()->horizontalHeader();
+    auto* totals = frame_->findChild<QLabel*>(QStringLiteral("totalsPane"));
+    ASSERT_NE(totals, nullptr);
+    for (int language : {kLangFrench, kLangGerman, kLangSpanish, kLangItalian}) {
+        Choose(language);
+        QApplication::processEvents();
+        const QFontMetrics cells(frame_->GetListView()->DetailsView()->font());
+        for (uint32_t id : {61335u, 61336u})
+            EXPECT_GT(header->sectionSize(1), cells.horizontalAdvance(Q(LoadString(id)))) << language;
+        EXPECT_GE(totals->width(), totals->fontMetrics().horizontalAdvance(totals->text())) << language;
+    }
+}
+
+TEST(DialogHelpKey, F1InTheDriveAndFileNameDialogsAsksForHelp) {
+    CSelectDriveDlg drives({});
+    CScanNameDlg name(QStringLiteral("/tmp/a.DAT"), QStringLiteral("/tmp/b"));
+    QSignalSpy driveHelp(&drives, &CSelectDriveDlg::helpRequested);
+    QSignalSpy nameHelp(&name, &CScanNameDlg::helpRequested);
+    for (QDialog* dialog : {static_cast<QDialog*>(&drives), static_cast<QDialog*>(&name)}) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_F1);
+        dialog->hide();
+    }
+    EXPECT_EQ(driveHelp.count(), 1);
+    EXPECT_EQ(nameHelp.count(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "drives/ScanStart.h"
@@ -45,8 +46,10 @@ void MakeUpScan(test::RecordingHost& host, uint32_t count) {
     host.CreateRootEntry();
     uint32_t id = 2;
     std::vector<uint32_t> folders{kFatRootId};
+    std::mt19937 random(1);
     for (uint32_t k = 0; id < count + 2; ++k) {
-        const uint32_t parent = folders[(k * 7919u) % folders.size()];
+        // Twenty top-level folders, the rest spread below them.
+        const uint32_t parent = k < 20 ? kFatRootId : folders[1 + random() % (folders.size() - 1)];
         EntryRecord folder;
         folder.id = id++;
         folder.parentId = parent;

@@ -73,13 +73,13 @@ ReadReport FatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
     if (entry.size == 0) return report;
     const uint64_t clusterBytes = scanner_.ClusterBytes();
     if (clusterBytes == 0 || !scanner_.IsDataCluster(entry.firstCluster)) {
-        report.failure = u"The entry names no data cluster of the volume.";
+        report.failure = recovertext::Fill(ids::kNoDataCluster, {});
         return report;
     }
     const ClusterPlan plan = PlanClusters(entry);
     report.clustersInUse = plan.inUse;
     if (!haveFat_ && scanner_.linkingMode != kLinkContiguous)
-        report.notes.push_back(u"The FAT could not be read: the data was taken from consecutive clusters.");
+        report.notes.push_back(recovertext::Fill(ids::kFatUnreadable, {}));
 
     std::vector<uint8_t> buffer;
     const uint64_t volumeSectors = scanner_.VolumeSectors();

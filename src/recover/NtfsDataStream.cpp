@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Lznt1.h"
+#include "RecoverTexts.h"
 #include "VolumeRead.h"
 #include "ntfs/MftAttributes.h"
 #include "scan/SectorReader.h"
@@ -213,7 +214,7 @@ ReadReport ReadDataStream(const std::vector<DataPiece>& input, const StreamGeome
     report.expected = size;
     if (size == 0) return report;
     if (input.empty()) {
-        report.failure = u"The file has no data attribute.";
+        report.failure = recovertext::Fill(ids::kNoDataAttribute, {});
         return report;
     }
     std::vector<DataPiece> pieces = input;
@@ -221,7 +222,7 @@ ReadReport ReadDataStream(const std::vector<DataPiece>& input, const StreamGeome
                      [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
     for (const DataPiece& p : pieces)
         if (p.runsDamaged) {
-            report.notes.push_back(u"The run list is damaged: parts of the file may be missing.");
+            report.notes.push_back(recovertext::Fill(ids::kRunListDamaged, {}));
             break;
         }
 
@@ -237,10 +238,10 @@ ReadReport ReadDataStream(const std::vector<DataPiece>& input, const StreamGeome
         return report;
     }
     if (g.sectorsPerCluster == 0) {
-        report.failure = u"The volume's cluster size is unknown.";
+        report.failure = recovertext::Fill(ids::kClusterSizeUnknown, {});
         return report;
     }
-    if (head.flags & kDataEncrypted) report.notes.push_back(u"The file is encrypted: its data was written as stored.");
+    if (head.flags & kDataEncrypted) report.notes.push_back(recovertext::Fill(ids::kEncrypted, {}));
 
     const std::vector<Extent> extents = PlaceRuns(pieces, g.volumeClusters);
     StreamReader reader(extents, g, report);
@@ -253,7 +254,7 @@ ReadReport ReadDataStream(const std::vector<DataPiece>& input, const StreamGeome
     uint64_t unitClusters = 0;
     if (compressed) {
         if (head.compressionUnit > kMaxCompressionUnit || (clusterBytes << head.compressionUnit) > kMaxUnitBytes) {
-            report.failure = u"The compression unit size is not plausible.";
+            report.failure = recovertext::Fill(ids::kCompressionUnitBad, {});
             return report;
         }
         unitClusters = uint64_t(1) << head.compressionUnit;
@@ -286,7 +287,7 @@ ReadReport ReadDataStream(const std::vector<DataPiece>& input, const StreamGeome
                 reader.ReadRange(o, packed.size(), packed.data());
                 const Lznt1Result r = DecompressLznt1(packed, buffer);
                 if (r.damaged) {
-                    report.notes.push_back(u"Compressed data is damaged: part of the file reads as zeros.");
+                    report.notes.push_back(recovertext::Fill(ids::kCompressedDamaged, {}));
                     report.zeroFilled += unitBytes - std::min<uint64_t>(unitBytes, r.produced);
                 }
                 if (r.produced < buffer.size()) std::memset(buffer.data() + r.produced, 0, buffer.size() - r.produced);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RecoverTexts.h"
 #include "ntfs/MftAttributes.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
@@ -45,7 +46,7 @@ std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t record
         // An extension record names its base record at offset 32; one that
         // does not name ours has been reused.
         if (!scanner_.ReadRecord(number, extension) || U32(extension, 32) != recordNumber) {
-            notes.push_back(u"Extension record " + Number(number) + u" is missing or reused: part of the file may be missing.");
+            notes.push_back(recovertext::Fill(ids::kExtensionRecordMissing, {Number(number)}));
             continue;
         }
         for (DataPiece& piece : FindDataPieces(extension)) pieces.push_back(std::move(piece));
@@ -59,17 +60,17 @@ std::optional<std::vector<DataPiece>> NtfsFileReader::CheckedPieces(const EntryR
     RecordBuffer record{};
     auto pieces = DataPieces(entry.id, record, notes);
     if (!pieces) {
-        failure = u"MFT record " + Number(entry.id) + u" cannot be read.";
+        failure = recovertext::Fill(ids::kRecordUnreadable, {Number(entry.id)});
         return std::nullopt;
     }
     if (RecordFlags(record) & 0x02) {
-        failure = u"MFT record " + Number(entry.id) + u" now holds a folder.";
+        failure = recovertext::Fill(ids::kRecordNowFolder, {Number(entry.id)});
         return std::nullopt;
     }
     const auto name = GetFileName(record);
     if (!name || *name != entry.name) {
-        failure = u"MFT record " + Number(entry.id) + u" now belongs to another file" +
-                  (name ? u" (" + *name + u")" : u"") + u".";
+        failure = name ? recovertext::Fill(ids::kRecordReusedBy, {Number(entry.id), *name})
+                       : recovertext::Fill(ids::kRecordReused, {Number(entry.id)});
         return std::nullopt;
     }
     return pieces;
@@ -94,7 +95,7 @@ ReadReport NtfsFileReader::ReadStream(const EntryRecord& entry, std::u16string_v
         size = head->resident ? head->content.size() : head->dataSize;
     }
     if (stream.empty() && size != entry.size)
-        notes.push_back(u"The record gives a size of " + Number(size) + u" bytes; the list shows " + Number(entry.size) + u".");
+        notes.push_back(recovertext::Fill(ids::kSizeDiffers, {Number(size), Number(entry.size)}));
 
     const uint64_t inUse = entry.deleted && !pieces.empty() ? ClustersInUse(pieces) : 0;
     ReadReport read = ReadDataStream(pieces, Geometry(), size, sink);

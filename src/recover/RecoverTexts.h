@@ -5,6 +5,7 @@
 
 #include "scan/LocalizedText.h"
 #include "scan/StringIds.h"
+#include "scan/TextArgs.h"
 
 namespace tamsire::recovertext {
 
@@ -19,5 +20,11 @@ inline constexpr LocalizedText kNamedStream{ids::kNamedStream};
 inline constexpr LocalizedText kNothingToRecover{ids::kNothingSelected};
 inline constexpr LocalizedText kNoScan{ids::kNoScanToRecover};
 inline constexpr LocalizedText kDriveUnavailable{ids::kDriveUnavailable};
+
+// A text with places for numbers, names and reasons ("%1 of %2 bytes
+// recovered"), filled in the language in force.
+inline std::u16string Fill(uint32_t id, std::initializer_list<std::u16string_view> args) {
+    return FillText(LoadString(id), args);
+}
 
 }  // namespace tamsire::recovertext

@@ -207,7 +207,7 @@ private:
         std::string error;
         int errnoValue = 0;
         if (!tree_.CreateFile(folder, name, file, error, errnoValue)) {
-            FileFailed(index, FromUtf8("cannot create the file: " + error), errnoValue);
+            FileFailed(index, Fill(ids::kCannotCreateFile, {FromUtf8(error)}), errnoValue);
             return std::nullopt;
         }
         FileSink sink(file.fd, host_);
@@ -220,7 +220,7 @@ private:
         }
         if (sink.error != 0) {
             tree_.DiscardFile(file);
-            FileFailed(index, FromUtf8(std::string("write failed: ") + std::strerror(sink.error)), sink.error);
+            FileFailed(index, Fill(ids::kWriteFailed, {FromUtf8(std::strerror(sink.error))}), sink.error);
             return std::nullopt;
         }
         if (!report.failure.empty()) {
@@ -233,7 +233,7 @@ private:
         ::futimens(file.fd, times);
         if (!tree_.CloseFile(file, error)) {
             tree_.DiscardFile(file);
-            FileFailed(index, FromUtf8("write failed: " + error), 0);
+            FileFailed(index, Fill(ids::kWriteFailed, {FromUtf8(error)}), 0);
             return std::nullopt;
         }
         lastName_ = file.name;
@@ -270,7 +270,7 @@ private:
             ++result_.streams;
             result_.bytes += report->written;
             host_.AddLogEntry(EntryPath(entries_, chain_, index),
-                              u"Stream " + stream + u" written as " + FromUtf8(lastName_), kNamedStream, kLogInfo);
+                              Fill(ids::kStreamWrittenAs, {stream, FromUtf8(lastName_)}), kNamedStream, kLogInfo);
             ReadReport checked = *report;
             checked.expected = report->written;  // a stream's size is its own, not the file's
             warned = ReportWarnings(index, checked) || warned;
@@ -299,17 +299,15 @@ private:
         const std::u16string path = EntryPath(entries_, chain_, index);
         const uint64_t good = report.written - std::min(report.written, report.zeroFilled);
         if (report.written < report.expected || report.zeroFilled > 0) {
-            std::u16string text = Number(good) + u" of " + Number(report.expected) + u" bytes recovered";
-            if (report.runsOutsideVolume) text += u"; part of the data lies outside the volume";
-            if (report.zeroFilled > 0) text += u"; the missing bytes are written as zeros";
+            std::u16string text = Fill(ids::kBytesRecovered, {Number(good), Number(report.expected)});
+            if (report.runsOutsideVolume) text += LoadString(ids::kPartOutsideVolume);
+            if (report.zeroFilled > 0) text += LoadString(ids::kMissingBytesZero);
             host_.AddLogEntry(path, text, kRecoveredPartly, kLogFailure);
             any = true;
         }
         if (report.clustersInUse > 0) {
-            host_.AddLogEntry(path,
-                              Number(report.clustersInUse) +
-                                  u" of its clusters now belong to other files: the data may be overwritten",
-                              kMayBeOverwritten, kLogFailure);
+            host_.AddLogEntry(path, Fill(ids::kClustersInUse, {Number(report.clustersInUse)}), kMayBeOverwritten,
+                              kLogFailure);
             any = true;
         }
         for (const std::u16string& note : report.notes) {
@@ -329,10 +327,9 @@ private:
     }
 
     std::u16string Summary() const {
-        return Number(result_.recovered) + u" files recovered (" + Number(result_.bytes) + u" bytes), " +
-               (result_.streams ? Number(result_.streams) + u" named streams, " : u"") +
-               Number(result_.partly) + u" with warnings, " + Number(result_.failed) + u" not recovered, " +
-               Number(result_.folders) + u" folders";
+        return Fill(result_.streams ? ids::kRecoverySummaryStreams : ids::kRecoverySummary,
+                    {Number(result_.recovered), Number(result_.bytes), Number(result_.partly), Number(result_.failed),
+                     Number(result_.folders), Number(result_.streams)});
     }
 
     ProcessHost& host_;
@@ -362,7 +359,8 @@ bool PrepareDestination(ProcessHost& host, const VolumeSource& source, const Rec
         return false;
     };
     const std::string& destination = request.destination;
-    if (destination.empty()) return refuse("No destination folder was given.", false);
+    auto text = [](uint32_t id, std::initializer_list<std::u16string_view> args) { return ToUtf8(Fill(id, args)); };
+    if (destination.empty()) return refuse(text(ids::kNoDestination, {}), false);
     struct stat st{};
     if (::stat(destination.c_str(), &st) != 0) {
         const int error = errno;
@@ -373,9 +371,10 @@ bool PrepareDestination(ProcessHost& host, const VolumeSource& source, const Rec
         if (parent.empty()) parent = ".";
         if (const GuardVerdict v = CheckDestination(source, parent); v.refused) return refuse(v.reason, true);
         if (::mkdir(destination.c_str(), 0755) != 0)
-            return refuse("Cannot create the destination folder " + destination + ": " + std::strerror(errno), false);
+            return refuse(text(ids::kCannotCreateDestination, {FromUtf8(destination), FromUtf8(std::strerror(errno))}),
+                          false);
     } else if (!S_ISDIR(st.st_mode)) {
-        return refuse(destination + " is not a folder.", false);
+        return refuse(text(ids::kNotAFolder, {FromUtf8(destination)}), false);
     }
     if (const GuardVerdict v = CheckDestination(source, destination); v.refused) return refuse(v.reason, true);
     return true;

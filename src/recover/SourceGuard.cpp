@@ -10,6 +10,9 @@
 #include <sstream>
 #include <vector>
 
+#include "RecoverTexts.h"
+#include "scan/TextUtil.h"
+
 namespace tamsire {
 
 namespace {
@@ -199,10 +202,10 @@ GuardVerdict CheckDestination(const VolumeSource& source, const std::string& des
         for (const Storage& s : sourceStorage) {
             if (!Overlaps(d, s)) continue;
             verdict.refused = true;
-            verdict.reason = "The destination folder " + destination + " is on a file system stored on the scanned " +
-                             "source " + DescribeSource(source) + (d.name != destination ? " (through " + d.name + ")" : "") +
-                             ". Writing recovered files there could overwrite the very data being recovered. " +
-                             "Choose a folder on another disk.";
+            const std::u16string folder = FromUtf8(destination), scanned = FromUtf8(DescribeSource(source));
+            verdict.reason = ToUtf8(d.name != destination
+                                        ? recovertext::Fill(ids::kDestinationOnSourceThrough, {folder, scanned, FromUtf8(d.name)})
+                                        : recovertext::Fill(ids::kDestinationOnSource, {folder, scanned}));
             return verdict;
         }
     }

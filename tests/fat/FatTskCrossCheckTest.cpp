@@ -34,24 +34,7 @@ const KnownDifference kKnown[] = {
      "inside the folder above"},
 };
 
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-    ::pclose(pipe);
-    return out;
-}
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> out;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) out.push_back(part);
-    return out;
-}
 
 bool Looks83(const std::string& name) {
     if (name.empty() || name.size() > 12) return false;
@@ -69,7 +52,7 @@ bool Looks83(const std::string& name) {
 // files carry "|size".
 std::string Key(const std::string& path, bool folder, const std::string& size) {
     std::string key;
-    for (const std::string& part : Split(path, '/')) {
+    for (const std::string& part : SplitText(path, '/')) {
         std::string lower;
         for (char c : part) lower += char(std::tolower(static_cast<unsigned char>(c)));
         if (Looks83(part)) lower = "?" + lower.substr(1);
@@ -82,9 +65,9 @@ std::set<std::string> OursDeleted(const std::string& image) {
     std::set<std::string> keys;
     const CliResult result = RunCli("scan '" + image + "' --tsv");
     EXPECT_EQ(result.exitCode, 0);
-    const auto lines = Split(result.out, '\n');
+    const auto lines = SplitText(result.out, '\n');
     for (size_t i = 1; i < lines.size(); ++i) {
-        const auto cols = Split(lines[i], '\t');
+        const auto cols = SplitText(lines[i], '\t');
         if (cols.size() < 10 || cols[3] != "1") continue;
         keys.insert(Key(cols[9], cols[2] == "folder", cols[4]));
     }
@@ -93,9 +76,9 @@ std::set<std::string> OursDeleted(const std::string& image) {
 
 std::set<std::string> FlsDeleted(const std::string& image) {
     std::set<std::string> keys;
-    for (const std::string& line : Split(Run("fls -r -d -p -l '" + image + "'"), '\n')) {
+    for (const std::string& line : SplitText(CaptureCommand("fls -r -d -p -l '" + image + "'"), '\n')) {
         // "r/r * 586:\tpath\tmtime\tatime\tctime\tcrtime\tsize\tuid\tgid"
-        const auto cols = Split(line, '\t');
+        const auto cols = SplitText(line, '\t');
         if (cols.size() < 7 || line.find(" * ") == std::string::npos) continue;
         const bool folder = line.rfind("d/d", 0) == 0;
         // A deleted empty file has no first cluster: there is nothing to recover

@@ -33,24 +33,7 @@ struct Listed {
     std::string line;
 };
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-    ::pclose(pipe);
-    return out;
-}
 
-std::vector<std::string> Split(const std::string& line, char sep) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(line);
-    while (std::getline(in, part, sep)) parts.push_back(part);
-    return parts;
-}
 
 std::string LastComponent(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -59,10 +42,10 @@ std::string LastComponent(const std::string& path) {
 
 std::vector<Listed> FlsDeleted(const std::string& image) {
     std::vector<Listed> out;
-    std::istringstream lines(Capture("fls -r -d -p -l '" + image + "' 2>/dev/null"));
+    std::istringstream lines(CaptureCommand("fls -r -d -p -l '" + image + "' 2>/dev/null"));
     std::string line;
     while (std::getline(lines, line)) {
-        const auto cols = Split(line, '\t');
+        const auto cols = SplitText(line, '\t');
         if (cols.size() < 7) continue;
         // "-/r * 29-128-3:" then the path.
         const std::string& head = cols[0];
@@ -93,7 +76,7 @@ std::multimap<uint32_t, std::vector<std::string>> ScannerRows(const std::string&
     std::string line;
     std::getline(lines, line);  // header
     while (std::getline(lines, line)) {
-        const auto cols = Split(line, '\t');
+        const auto cols = SplitText(line, '\t');
         if (cols.size() < 10) continue;
         rows.emplace(uint32_t(std::stoul(cols[0])), cols);
     }
@@ -101,7 +84,7 @@ std::multimap<uint32_t, std::vector<std::string>> ScannerRows(const std::string&
 }
 
 TEST(NtfsTskCrossCheck, EveryDeletedEntryOfFlsIsListedWithItsSize) {
-    if (Capture("command -v fls").empty()) GTEST_SKIP() << "The Sleuth Kit's fls is not installed";
+    if (CaptureCommand("command -v fls").empty()) GTEST_SKIP() << "The Sleuth Kit's fls is not installed";
     for (const char* fixture : {"dftt/7-ntfs-undel.dd", "ntfs-tree.img", "ntfs-small.img"}) {
         const std::string image = FixtureImage(fixture);
         const auto listed = FlsDeleted(image);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace tamsire::test {
 
@@ -57,17 +58,37 @@ std::string FixtureImage(const std::string& name) {
     return image.string();
 }
 
-CliResult RunCli(const std::string& args) {
-    CliResult result;
-    const std::string command = std::string(TAMSIRE_CLI) + " " + args + " 2>/dev/null";
+namespace {
+// Reads a child's stdout to the end; returns its exit status.
+int ReadAll(const std::string& command, std::string& out) {
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
+    if (!pipe) return -1;
     char buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.out.append(buf, got);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+    return ::pclose(pipe);
+}
+}  // namespace
+
+CliResult RunCli(const std::string& args) {
+    CliResult result;
+    const int status = ReadAll(std::string(TAMSIRE_CLI) + " " + args + " 2>/dev/null", result.out);
+    result.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::string CaptureCommand(const std::string& command) {
+    std::string out;
+    ReadAll(command, out);
+    return out;
+}
+
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
 }
 
 }  // namespace tamsire::test

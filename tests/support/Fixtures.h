@@ -2,6 +2,7 @@
 // Fixture images: kept compressed in tests/fixtures, unpacked on demand.
 
 #include <string>
+#include <vector>
 
 namespace tamsire::test {
 
@@ -18,5 +19,10 @@ struct CliResult {
     std::string out;
 };
 CliResult RunCli(const std::string& args);
+
+// Runs a shell command and returns what it printed on stdout.
+std::string CaptureCommand(const std::string& command);
+// `text` cut at every `separator` (a trailing separator gives no empty part).
+std::vector<std::string> SplitText(const std::string& text, char separator);
 
 }  // namespace tamsire::test

@@ -33,6 +33,7 @@ public:
     ProcessHost& operator=(const ProcessHost&) = delete;
 
     AppState& App() { return app_; }
+    const AppState& App() const { return app_; }
     EntryList& Entries() { return entries_; }
     const EntryList& Entries() const { return entries_; }
 

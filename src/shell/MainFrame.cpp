@@ -284,7 +284,7 @@ void CMainFrame::CreateLogDock() {
 // ---- command states -----------------------------------------------------
 
 CommandFlags CMainFrame::Flags() const {
-    auto& app = const_cast<CMainFrame*>(this)->App();
+    const AppState& app = App();
     CommandFlags f;
     f.busy = app.m_bBusy;
     f.recovering = app.m_bRecovering;

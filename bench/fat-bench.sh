@@ -21,18 +21,10 @@ work=${BENCH_DIR:-/tmp/tamsire-fat-bench}
 mkdir -p "$work"
 export MTOOLS_SKIP_CHECK=1 LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-for tool in mkfs.fat mcopy mdel fls /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
+. "$root/bench/common.sh"
+require_tools mkfs.fat mcopy mdel fls /usr/bin/time python3
 
-tamsire=${TAMSIRE:-}
-if [ -z "$tamsire" ]; then
-  echo "building a Release tamsire in build-bench/ ..." >&2
-  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSIRE_GUI=OFF \
-    -DTAMSIRE_TESTS=OFF >/dev/null
-  ninja -C "$root/build-bench" -j2 tamsire >/dev/null
-  tamsire=$root/build-bench/src/cli/tamsire
-fi
+tamsire=$(release_tamsire)
 
 # make_image COUNT: $work/fat32-COUNT.img with COUNT files, a tenth deleted.
 make_image() {

@@ -15,13 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-/tmp/tamsire-scanfile-bench}
 mkdir -p "$work"
 
-tamsire=${TAMSIRE:-}
-if [ -z "$tamsire" ]; then
-  echo "building a Release tamsire in build-bench/ ..." >&2
-  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMSIRE_GUI=OFF -DTAMSIRE_TESTS=OFF >/dev/null
-  ninja -C "$root/build-bench" -j2 tamsire >/dev/null
-  tamsire=$root/build-bench/src/cli/tamsire
-fi
+. "$root/bench/common.sh"
+tamsire=$(release_tamsire)
 
 make_file() { # make_file RECORDS PATH: a FAT scan file with RECORDS records
   [ -f "$2" ] && return

@@ -14,13 +14,8 @@ struct Expected {
 TEST(DfttRecovery, NtfsEveryDeletedFileHasItsDocumentedMd5) {
     ScannedImage scan(FixtureImage("dftt/7-ntfs-undel.dd"));
     ASSERT_TRUE(scan.found);
-    const std::string out = TempDir();
-    const RecoverResult result = scan.Recover(out);
-    ASSERT_TRUE(result.ran);
-    EXPECT_EQ(result.failed, 0u);
-    EXPECT_EQ(result.partly, 0u);
-
-    const auto files = FilesBelow(out);
+    std::map<std::string, std::string> files;
+    ASSERT_NO_FATAL_FAILURE(RecoverAllCleanly(scan, files));
     static const Expected kTable[] = {
         {"res1.dat", "9036637712b491904cd0bfbdbe648453"},         // resident
         {"sing1.dat", "59b20779f69ff9f0ac5fcd2c38835a79"},        // one cluster

@@ -34,12 +34,8 @@ class FatFixtureRecovery : public ::testing::TestWithParam<const char*> {};
 TEST_P(FatFixtureRecovery, DeletedFilesComeBackAsWritten) {
     ScannedImage scan(FixtureImage(GetParam()));
     ASSERT_TRUE(scan.found);
-    const std::string out = TempDir();
-    const RecoverResult result = scan.Recover(out);
-    ASSERT_TRUE(result.ran);
-    EXPECT_EQ(result.failed, 0u);
-    EXPECT_EQ(result.partly, 0u);
-    const auto files = FilesBelow(out);
+    std::map<std::string, std::string> files;
+    ASSERT_NO_FATAL_FAILURE(RecoverAllCleanly(scan, files));
     ASSERT_GE(files.size(), 3u);
     for (const auto& [path, content] : files) {
         SCOPED_TRACE(path);
@@ -76,12 +72,8 @@ void ExpectFile(const std::map<std::string, std::string>& files, const std::stri
 TEST(NtfsFixtureRecovery, TreeImageDeletedFilesComeBackAsWritten) {
     ScannedImage scan(FixtureImage("ntfs-tree.img"));
     ASSERT_TRUE(scan.found);
-    const std::string out = TempDir();
-    const RecoverResult result = scan.Recover(out);
-    ASSERT_TRUE(result.ran);
-    EXPECT_EQ(result.failed, 0u);
-    EXPECT_EQ(result.partly, 0u);
-    const auto files = FilesBelow(out);
+    std::map<std::string, std::string> files;
+    ASSERT_NO_FATAL_FAILURE(RecoverAllCleanly(scan, files));
 
     ExpectFile(files, "docs/reports/2023/gone-deep.txt", Repeated("deep and deleted", 5000));
     ExpectFile(files, "Ünïcödé ordner/gelöscht.txt", Repeated("weg", 777));

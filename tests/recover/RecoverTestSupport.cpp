@@ -1,5 +1,7 @@
 #include "RecoverTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,15 @@ RecoverResult ScannedImage::Recover(const std::string& destination, RecoverScope
     request.destination = destination;
     request.filter = filter;
     return RecoverEntries(host, request);
+}
+
+void RecoverAllCleanly(ScannedImage& scan, std::map<std::string, std::string>& files) {
+    const std::string out = TempDir();
+    const RecoverResult result = scan.Recover(out);
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(result.partly, 0u);
+    files = FilesBelow(out);
 }
 
 std::map<std::string, std::string> FilesBelow(const std::string& root) {

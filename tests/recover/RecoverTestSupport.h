@@ -27,6 +27,11 @@ public:
                           const FileFilter* filter = nullptr);
 };
 
+// Recovers everything `scan` found into a new folder, expecting the run to
+// happen with no failed and no partly recovered file, and gives the files
+// written there (use inside ASSERT_NO_FATAL_FAILURE).
+void RecoverAllCleanly(ScannedImage& scan, std::map<std::string, std::string>& files);
+
 // Every regular file below `root`, by path relative to it.
 std::map<std::string, std::string> FilesBelow(const std::string& root);
 std::string Md5(const std::string& bytes);

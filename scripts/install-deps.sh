@@ -5,16 +5,23 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential g++ cmake ninja-build pkg-config
+  build-essential g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  # the desktop window and drive enumeration
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libblkid-dev
-  # test images and cross-checks
-  dosfstools mtools ntfs-3g sleuthkit fdisk gzip
+  # fuzzing (libFuzzer and the sanitizers' runtime for clang)
+  clang libclang-rt-14-dev
+  # disk image containers: E01, VHD/VHDX, VMDK, QCOW2
+  libewf-dev libvhdi-dev libvmdk-dev libqcow-dev
+  # the desktop window, its translations and drive enumeration
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libblkid-dev qt6-translations-l10n dbus
+  # installation checks
+  desktop-file-utils appstream
+  # test images, mounts and cross-checks
+  dosfstools mtools ntfs-3g sleuthkit fdisk gzip exfatprogs exfat-fuse fusefat
+  qemu-utils ewf-tools python3-dbusmock
   # GUI tests and screenshots on machines without a display
   xvfb xauth
-  # benchmarks (peak memory)
-  time
+  # benchmarks (peak memory, read calls, repeated runs)
+  time strace hyperfine
 )
 
 missing=()

@@ -58,6 +58,25 @@ TEST_F(SectorReaderTest, ShortReadsAndBadRequestsFail) {
     EXPECT_FALSE(ReadSectors(7, 0, buf.data(), 512)) << "empty drive code";
 }
 
+TEST_F(SectorReaderTest, ByteReadsAndSizeHonourTheVolumesOffsetAndLength) {
+    WriteAt(0, "outside the volume");
+    WriteAt(4096 + 3, "odd offset");
+    ASSERT_EQ(::ftruncate(fd_, 10000), 0);
+    VolumeTable::Assign(0, {path_, 4096, 0});     // up to the end of the file
+    VolumeTable::Assign(1, {path_, 4096, 2048});  // a partition of 2048 bytes
+    VolumeTable::Assign(2, {path_, 20000, 0});    // starts past the end: nothing held
+    std::array<char, 11> buf{};
+    ASSERT_TRUE(ReadVolumeBytes(0, 3, buf.data(), 10));
+    EXPECT_EQ(std::string(buf.data()), "odd offset");
+    EXPECT_EQ(VolumeByteSize(0), 10000u - 4096u);
+    EXPECT_EQ(VolumeByteSize(1), 2048u);
+    EXPECT_EQ(VolumeByteSize(2), 0u);
+    EXPECT_EQ(VolumeByteSize(7), std::nullopt) << "empty drive code";
+    EXPECT_TRUE(ReadVolumeBytes(1, 2038, buf.data(), 10));
+    EXPECT_FALSE(ReadVolumeBytes(1, 2039, buf.data(), 10)) << "past the partition's end";
+    EXPECT_FALSE(ReadVolumeBytes(0, 10000 - 4096 - 5, buf.data(), 10)) << "past the file's end";
+}
+
 TEST_F(SectorReaderTest, DriveCodesMapToSourcesWithOffsetAndLength) {
     WriteAt(0, "disk boot");
     WriteAt(2048 * 512, "partition boot");

@@ -12,7 +12,7 @@ packages=(
   # disk image containers: E01, VHD/VHDX, VMDK, QCOW2
   libewf-dev libvhdi-dev libvmdk-dev libqcow-dev
   # the desktop window, its translations and drive enumeration
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libblkid-dev qt6-translations-l10n dbus
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libblkid-dev qt6-translations-l10n dbus
   # installation checks
   desktop-file-utils appstream
   # test images, mounts and cross-checks
@@ -24,9 +24,14 @@ packages=(
   time strace hyperfine
 )
 
+# One query for the whole list: run.sh calls this before every start.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All build and test packages are installed."

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "QtText.h"
+#include "Settings.h"
 #include "SettingsStore.h"
 #include "scan/StringIds.h"
 #include "scan/Strings.h"
@@ -20,7 +21,7 @@ namespace tamsire {
 
 namespace {
 
-constexpr int kDefaultRetries = 3;
+constexpr int kDefaultRetries = int(kDefaultReadRetries);
 constexpr int kMostRetries = 6;
 // The edit takes what the original's 8-character buffer took.
 constexpr int kEditLength = 8;
@@ -139,7 +140,7 @@ void CAdvanceSettingsDlg::Store() {
 
 void CAdvanceSettingsDlg::ResetToDefault() {
     app_.m_nReadRetries = kDefaultRetries;
-    app_.m_nReadMode = 1;
+    app_.m_nReadMode = kDefaultReadMode;
     retries_ = kDefaultRetries;
     oneSector_->setChecked(true);
     ShowRetries();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
@@ -82,6 +83,24 @@ QString HelpFilePath(const QString& folder, uint32_t language) {
     static const char* const kSuffixes[] = {"_ENG", "_FRN", "_GER", "_SPN", "_ITA"};
     if (language >= kLanguageCount) return folder;
     return folder + QStringLiteral("/Brevano Tamsire Zediduz Orod Odoridod%1.html").arg(QLatin1String(kSuffixes[language]));
+}
+
+QStringList HelpFolders(const QString& configuredPath) {
+    QStringList folders;
+    if (!configuredPath.isEmpty()) folders << configuredPath;
+    const QString program = QCoreApplication::applicationDirPath();
+    folders << program + QStringLiteral("/help")
+            << QDir::cleanPath(program + QStringLiteral("/../share/brevano-tamsire/help"));
+    return folders;
+}
+
+QString FindHelpPage(const QString& configuredPath, uint32_t language) {
+    const QStringList folders = HelpFolders(configuredPath);
+    for (const QString& folder : folders) {
+        const QString page = HelpFilePath(folder, language);
+        if (QFileInfo::exists(page)) return page;
+    }
+    return HelpFilePath(folders.front(), language);
 }
 
 std::set<uint32_t> ProgramStringIds() {

@@ -4,6 +4,7 @@
 // each.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -31,6 +32,15 @@ std::u16string MenuText(uint32_t id, std::u16string_view english);
 // "/Brevano Tamsire Zediduz Orod Odoridod_ENG.html" and the like. For an
 // index outside 0-4 the folder alone.
 QString HelpFilePath(const QString& folder, uint32_t language);
+
+// Where help pages are looked for, in this order: the settings' "Path" when
+// it is set, "help" beside the program (the build tree), and the installed
+// share/brevano-tamsire/help next to the program's bin folder. So neither an
+// installation nor a build needs a settings file to find its help.
+QStringList HelpFolders(const QString& configuredPath);
+// The page of `language` in the first of those folders that has it; when
+// none has it, the page in the first folder (named in the message).
+QString FindHelpPage(const QString& configuredPath, uint32_t language);
 
 // The ids a language module must carry: every string id and command
 // prompt, and every menu text and popup title of the program.

@@ -812,9 +812,9 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::OnHelp() {
-    // Help pages sit in the installation folder named by the settings' Path,
-    // one per language; the browser shows them.
-    const QString page = HelpFilePath(ReadSettingText(QStringLiteral("Path"), SettingsFilePath()), App().m_nLanguage);
+    // One help page per language, found through the settings' Path or beside
+    // the program; the browser shows them.
+    const QString page = FindHelpPage(ReadSettingText(QStringLiteral("Path"), SettingsFilePath()), App().m_nLanguage);
     if (!QFileInfo::exists(page)) {
         Ask(Q(FillText(LoadString(ids::kHelpNotFound), {U(page)})), QMessageBox::Ok, QMessageBox::Warning);
         return;

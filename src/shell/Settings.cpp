@@ -23,4 +23,14 @@ std::optional<uint32_t> ReadLanguageSetting(const QString& path) {
     return language;
 }
 
+bool CreateSettingsOnFirstStart(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("RS"), kDefaultReadMode);
+    settings.setValue(QStringLiteral("RR"), kDefaultReadRetries);
+    settings.sync();
+    return settings.status() == QSettings::NoError && QFileInfo::exists(path);
+}
+
 }  // namespace tamsire

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     parser.addOption(partition);
     parser.process(qapp);
 
+    // The first start makes the settings file, so the language chosen later lasts.
+    tamsire::CreateSettingsOnFirstStart();
     tamsire::AppState app;
     // A missing settings file or value starts in English.
     app.m_nLanguage = tamsire::ReadLanguageSetting().value_or(0);

@@ -5,6 +5,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -232,6 +236,36 @@ TEST_F(LanguageWindow, LongerWordsWidenTheTypeColumnAndTheTotalsPane) {
         for (uint32_t id : {61335u, 61336u})
             EXPECT_GT(header->sectionSize(1), cells.horizontalAdvance(Q(LoadString(id)))) << language;
         EXPECT_GE(totals->width(), totals->fontMetrics().horizontalAdvance(totals->text())) << language;
+    }
+}
+
+TEST_F(LanguageWindow, QtsOwnButtonsAndFileDialogFollowTheLanguage) {
+    // Qt's own words come from Debian's qt6-translations-l10n.
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    const struct {
+        int command;
+        const char* yes;
+        const char* cancel;
+    } cases[] = {{kLangFrench, "&Oui", "Annuler"},
+                 {kLangGerman, "&Ja", "Abbrechen"},
+                 {kLangSpanish, "&Sí", "Cancelar"},
+                 {kLangItalian, "&Sì", "Annulla"},
+                 {kLangEnglish, "&Yes", "Cancel"}};
+    MakeSettings({});
+    Start();
+    for (const auto& c : cases) {
+        Choose(c.command);
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        if (c.command == kLangEnglish) EXPECT_EQ(lookIn->text(), QStringLiteral("Look in:"));
+        else EXPECT_NE(lookIn->text(), QStringLiteral("Look in:")) << c.yes;
     }
 }
 

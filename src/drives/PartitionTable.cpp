@@ -191,9 +191,10 @@ uint64_t SourceBytes(const std::string& path) {
 
 std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset) {
     ReadOnlyFile file(path);
-    std::array<uint8_t, kSector> sector{};
-    if (file.fd < 0 || !file.Read(byteOffset, sector.data(), sector.size())) return {};
-    return ProbeFileSystem(sector);
+    if (file.fd < 0) return {};
+    return ProbeVolumeWith([&](uint64_t offset, void* buffer, size_t count) {
+        return file.Read(byteOffset + offset, buffer, count);
+    });
 }
 
 bool IsVolumeImage(const std::string& path) { return !ProbeFileSystemAt(path, 0).empty(); }

@@ -1,33 +1,38 @@
 #pragma once
-// Reading the parameters of a FAT boot sector and judging whether they are
-// usable. Pure functions over the 512 bytes: no disk access here.
+// Reading the layout of a FAT volume from its boot sector and judging
+// whether it is usable. Pure functions over the boot sector's bytes: no
+// disk access here.
 
 #include <cstdint>
 #include <span>
 
+#include "FatGeometry.h"
+
 namespace tamsire {
 
-enum class FatType : uint8_t { Fat12 = 0, Fat16 = 1, Fat32 = 2 };
+// Offset of the backup boot sector of FAT32 volumes, in the volume's sectors
+// (where every formatter puts it; the field at 0x32 names it too).
+inline constexpr uint32_t kBackupBootSector = 6;
 
-struct FatBootParams {
-    FatType fatType = FatType::Fat12;
-    uint8_t sectorsPerCluster = 0;     // byte 0x0D
-    uint32_t reservedSectors = 0;      // 0x0E
-    uint32_t rootDirSectors = 0;       // root-entry count at 0x11 / 16; 0 on FAT32
-    uint32_t sectorsPerFat = 0;        // 0x16, or 0x24 on FAT32
-    uint32_t rootCluster = 0;          // FAT32: 0x2C
-    uint64_t bootTotalSectors = 0;     // 0x13, or 0x20 when that is 0
-};
+// Decodes a boot sector into a geometry. The FAT type follows from the count
+// of data clusters: under 4085 FAT12, under 65525 FAT16, else FAT32. A boot
+// sector laid out for FAT32 (no 16-bit FAT size, no fixed root) is FAT32
+// whatever its count, since it has no root area a FAT12/16 reader could use.
+// `volumeBytes` (the size of the opened volume) stands in for a boot sector
+// that gives no total. Input shorter than 512 bytes reads as zeros.
+FatGeometry ParseFatBootSector(std::span<const uint8_t> sector, uint64_t volumeBytes = 0);
 
-// Decodes a boot sector. The FAT type follows the volume's layout habits:
-// 32 or more reserved sectors means FAT32, and a FAT of 18 sectors or fewer
-// can only be FAT12. Shorter input than 512 bytes reads as zeros.
-FatBootParams ParseFatBootSector(std::span<const uint8_t> sector);
+// The plausibility tests a boot sector must pass before we trust it: a
+// sector size of 512 to 4096 bytes, a power-of-two cluster size, at least
+// one FAT copy and one reserved sector, a media byte (F0, F8 to FF), the
+// FATs and the root area inside the volume, and on FAT32 a root cluster
+// among the data clusters. The backup copy, which only FAT32 has, must also
+// be a FAT32 boot sector and end with the 55 AA signature: a stray sector of
+// noise at its place should not pass.
+bool BootParamsUsable(const FatGeometry& geometry, std::span<const uint8_t> sector, bool backupCopy);
 
-// The plausibility tests a boot sector must pass before we trust it. The
-// backup boot sector is held to a stricter cluster size: 1 and 2 sectors per
-// cluster are refused there, since a stray sector 6 full of noise passes the
-// other tests far too easily with them.
-bool BootParamsUsable(const FatBootParams& params, bool backupCopy);
+// True for the first bytes of a FAT copy: the media byte (F0 or F8 to FF)
+// followed by FF FF.
+bool HasMediaSignature(std::span<const uint8_t> fatStart);
 
 }  // namespace tamsire

@@ -12,6 +12,12 @@ inline constexpr uint32_t kDirEntrySize = 32;
 inline constexpr uint8_t kAttrLongName = 0x0F;
 inline constexpr uint8_t kAttrVolumeLabel = 0x08;
 inline constexpr uint8_t kDeletedMark = 0xE5;
+// A first name byte of 0x05 stands for a real 0xE5 (a lead byte in Japanese
+// code pages), which would otherwise read as the deleted mark.
+inline constexpr uint8_t kE5Substitute = 0x05;
+// Byte 12: Windows NT's case bits for names kept as short names only.
+inline constexpr uint8_t kCaseLowerBase = 0x08;
+inline constexpr uint8_t kCaseLowerExtension = 0x10;
 // Chars of one long-name entry, and room for the longest name we rebuild.
 inline constexpr size_t kLongNameChars = 13;
 inline constexpr size_t kNameBufferChars = 260;
@@ -26,6 +32,8 @@ public:
     uint8_t Attributes() const { return b_[11]; }
     bool IsLongName() const { return b_[11] == kAttrLongName; }
     bool IsFolder() const { return (b_[11] & 0x10) != 0; }
+    bool BaseLowerCase() const { return (b_[12] & kCaseLowerBase) != 0; }
+    bool ExtensionLowerCase() const { return (b_[12] & kCaseLowerExtension) != 0; }
     uint16_t CreatedTime() const { return Le16(b_, 14); }
     uint16_t CreatedDate() const { return Le16(b_, 16); }
     uint16_t AccessedDate() const { return Le16(b_, 18); }

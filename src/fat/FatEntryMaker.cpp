@@ -13,25 +13,38 @@ namespace tamsire {
 
 namespace {
 
+// Bytes at the end of a previous cluster read for a long name that began there.
+constexpr uint64_t kLongNameTailBytes = 1024;
+
+// A file of no bytes: it has no first cluster.
+bool IsEmptyFile(const FatDirEntry& e) { return !e.IsFolder() && e.FirstCluster() == 0 && e.Size() == 0; }
+
 bool ValidMonth(uint16_t dosDate) {
     const unsigned month = (dosDate >> 5) & 15;
     return month >= 1 && month <= 12;
 }
 
 // "NAME.EXT" from the 8 + 3 name bytes, each part up to its first blank.
-// A deleted entry shows 'X' for its first letter, whose byte the deletion
-// overwrote.
-std::u16string ShortName(std::span<const uint8_t> nameBytes, bool deleted) {
-    std::string text;
-    auto part = [&](size_t from, size_t count) {
+// Windows NT and later keep names like "readme.txt" or "folder_1" as short
+// names only, with two bits of byte 12 saying which part to show in lower
+// case; we show them as Windows does. A deleted entry shows 'X' for its
+// first letter, whose byte the deletion overwrote.
+std::u16string ShortName(const FatDirEntry& e, bool deleted) {
+    const auto nameBytes = e.NameBytes();
+    auto part = [&](size_t from, size_t count, bool lower) {
         std::string out;
-        for (size_t i = from; i < from + count && nameBytes[i] != ' ' && nameBytes[i] != 0; ++i)
-            out += char(nameBytes[i]);
+        for (size_t i = from; i < from + count && nameBytes[i] != ' ' && nameBytes[i] != 0; ++i) {
+            char c = char(nameBytes[i]);
+            if (lower && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            out += c;
+        }
         return out;
     };
-    text = part(0, 8);
-    const std::string extension = part(8, 3);
+    std::string text = part(0, 8, e.BaseLowerCase());
+    const std::string extension = part(8, 3, e.ExtensionLowerCase());
     if (!extension.empty()) text += "." + extension;
+    // 0x05 stands for a first byte of 0xE5, which would read as "deleted".
+    if (!text.empty() && uint8_t(text[0]) == kE5Substitute) text[0] = char(kDeletedMark);
     if (deleted && !text.empty()) text[0] = 'X';
     return FromWindows1252(text);
 }
@@ -51,10 +64,11 @@ int CFatScanner::ClassifyEntry(std::span<const uint8_t> bytes) {
     if (!ValidMonth(e.ModifiedDate())) return kEntryImplausible;
     if (e.IsFolder()) {
         if (!IsDataCluster(cluster)) return kEntryImplausible;
-        std::array<uint8_t, kSectorSize> sector{};
-        if (!ReadSectors(driveCode, FirstSectorOfCluster(cluster), sector.data(), sector.size())) return kEntryImplausible;
-        if (sector[0] != '.' || sector[32] != '.') return kEntryImplausible;
+        std::array<uint8_t, 2 * kDirEntrySize> start{};
+        if (!ReadVolumeBytes(driveCode, ClusterOffset(cluster), start.data(), start.size())) return kEntryImplausible;
+        if (start[0] != '.' || start[32] != '.') return kEntryImplausible;
     }
+    if (IsEmptyFile(e)) return kEntryOrdinary;
     if (e.ClusterLow() < 2 && e.ClusterHigh() == 0) return kEntryNotAFileOrFolder;
     if (e.Attributes() & kAttrVolumeLabel) return kEntryNotAFileOrFolder;
     return kEntryOrdinary;
@@ -75,12 +89,12 @@ void CFatScanner::ReadLongName(std::span<const uint8_t> data, uint32_t offset, u
             if (inPrevious || previousCluster == 0 || previousCluster == 1 || previousCluster == kNoCluster ||
                 !IsDataCluster(previousCluster))
                 break;
-            // Two sectors hold the longest name (20 pieces); a cluster of
-            // one sector gives what it has.
-            const uint32_t tailSectors = std::min<uint32_t>(2, sectorsPerCluster);
-            previousTail_.assign(size_t(tailSectors) * kSectorSize, 0);
-            if (!ReadSectors(driveCode, FirstSectorOfCluster(previousCluster) + sectorsPerCluster - tailSectors,
-                             previousTail_.data(), previousTail_.size()))
+            // 1,024 bytes (32 entries) hold the longest name (20 pieces); a
+            // smaller cluster gives what it has.
+            const uint64_t tail = std::min<uint64_t>(kLongNameTailBytes, ClusterBytes());
+            previousTail_.assign(size_t(tail), 0);
+            if (!ReadVolumeBytes(driveCode, ClusterOffset(previousCluster) + ClusterBytes() - tail,
+                                 previousTail_.data(), previousTail_.size()))
                 break;
             buffer = previousTail_;
             at = buffer.size();
@@ -111,7 +125,10 @@ bool CFatScanner::MakeEntry(std::span<const uint8_t> data, uint32_t offset, Entr
 
     // From here on the entry has consumed an id, listed or not.
     record.id = nextId++;
-    if (!IsDataCluster(record.firstCluster)) return false;
+    // An empty file owns no cluster; a deleted one is still listed, since
+    // its name is what a user looks for.
+    const bool deleted = e.FirstByte() == kDeletedMark || record.deleted;
+    if (!IsDataCluster(record.firstCluster) && !(deleted && IsEmptyFile(e))) return false;
 
     record.modified = {e.ModifiedTime(), e.ModifiedDate()};
     if (fatType == static_cast<uint8_t>(FatType::Fat32)) {
@@ -123,14 +140,13 @@ bool CFatScanner::MakeEntry(std::span<const uint8_t> data, uint32_t offset, Entr
     }
 
     record.size = e.Size();
-    if (record.size > VolumeSectors() * kSectorSize) return false;
+    if (record.size > VolumeBytes()) return false;
 
-    const bool deleted = e.FirstByte() == kDeletedMark || record.deleted;
     bool hasLongName = false;
     ReadLongName(data, offset, previousCluster, name, hasLongName);
     // An empty long name (a piece starting with its terminator) names
     // nothing; the short name does.
-    if (!hasLongName || name.empty()) name = ShortName(e.NameBytes(), deleted);
+    if (!hasLongName || name.empty()) name = ShortName(e, deleted);
     if (deleted) record.deleted = 1;
     if (record.IsFolder()) record.size = 0;
     return true;

@@ -24,39 +24,25 @@ private:
 };
 }  // namespace
 
-void CFatScanner::ApplyBootParams(const FatBootParams& p) {
-    sectorsPerCluster = p.sectorsPerCluster;
-    fatType = static_cast<uint8_t>(p.fatType);
-    rootDirSectors = p.rootDirSectors;
-    sectorsPerFat = p.sectorsPerFat;
-    rootCluster = p.rootCluster;
-    reservedSectors = p.reservedSectors;
-    bootTotalSectors_ = p.bootTotalSectors;
-}
-
-uint64_t CFatScanner::FatCopyStart(int copy) const {
-    uint64_t start = uint64_t(volumeStart) + reservedSectors;
-    if (copy == 2) start += sectorsPerFat;
-    return start;
-}
-
-uint64_t CFatScanner::FirstSectorOfCluster(uint32_t cluster) const {
-    // The volume start is added here too, so that a volume inside a larger
-    // source is read at the right place (for a logical drive it is 0).
-    return uint64_t(volumeStart) + uint64_t(sectorsPerCluster) * (uint64_t(cluster) - 2) +
-           2 * uint64_t(sectorsPerFat) + reservedSectors + rootDirSectors;
+void CFatScanner::ApplyBootParams(const FatGeometry& p) {
+    // The volume's place in the opened source is ours, not the boot sector's.
+    const uint32_t start = volumeStart;
+    static_cast<FatGeometry&>(*this) = p;
+    volumeStart = start;
 }
 
 int CFatScanner::CheckFatSignature() const {
-    auto signature = [this](int copy) -> int {  // 0 none, 'A' F8 FF FF, 'B' F0 FF FF
-        std::array<uint8_t, kSectorSize> sector{};
-        if (!ReadSectors(driveCode, FatCopyStart(copy), sector.data(), sector.size())) return 0;
-        if (sector[1] != 0xFF || sector[2] != 0xFF) return 0;
-        return sector[0] == 0xF8 ? 'A' : sector[0] == 0xF0 ? 'B' : 0;
+    auto signature = [this](int copy) -> int {  // 0 none, 'A' a hard-disk or floppy media byte, 'B' F0
+        if (copy > numberOfFats) return 0;
+        std::array<uint8_t, 3> start{};
+        if (!ReadVolumeBytes(driveCode, FatCopyOffset(copy), start.data(), start.size())) return 0;
+        if (!HasMediaSignature(start)) return 0;
+        return start[0] == 0xF0 ? 'B' : 'A';
     };
     const int first = signature(1);
     const int second = signature(2);
-    // F8 (a hard disk) is looked for on both copies before F0.
+    // F8 (a hard disk) and the other fixed media bytes are looked for on both
+    // copies before F0.
     if (first == 'A') return 0;
     if (second == 'A') return 1;
     if (first == 'B') return 0;
@@ -64,25 +50,22 @@ int CFatScanner::CheckFatSignature() const {
     return 2;
 }
 
-bool CFatScanner::TryBootSector(uint64_t sector, bool backupCopy) {
-    std::array<uint8_t, kSectorSize> bytes{};
-    if (!ReadSectors(driveCode, sector, bytes.data(), bytes.size())) bytes.fill(0);
-    const FatBootParams params = ParseFatBootSector(bytes);
-    ApplyBootParams(params);
-    return BootParamsUsable(params, backupCopy) && CheckFatSignature() != 2;
-}
-
-void CFatScanner::ComputeClusterCount() {
-    const uint64_t total = VolumeSectors();
-    const uint64_t meta = uint64_t(reservedSectors) + 2 * uint64_t(sectorsPerFat) + rootDirSectors;
-    if (sectorsPerCluster == 0 || total <= meta) {
-        clusterCount = 0;
-        return;
+bool CFatScanner::TryBootSector(bool backupCopy) {
+    // The primary boot sector names its own sector size; the backup of a
+    // volume whose primary is lost lies 6 sectors in, at a sector size we
+    // must guess: each size is tried, and the boot sector found there must
+    // give the same size it was found with.
+    for (const uint32_t size : {512u, 1024u, 2048u, 4096u}) {
+        std::vector<uint8_t> bytes(size, 0);
+        const uint64_t at = VolumeByteStart() + (backupCopy ? uint64_t(kBackupBootSector) * size : 0);
+        if (!ReadVolumeBytes(driveCode, at, bytes.data(), bytes.size())) std::fill(bytes.begin(), bytes.end(), 0);
+        const FatGeometry params = ParseFatBootSector(bytes, totalSectors * 512);
+        if (backupCopy && params.bytesPerSector != size) continue;
+        ApplyBootParams(params);
+        if (BootParamsUsable(params, bytes, backupCopy) && CheckFatSignature() != 2) return true;
+        if (!backupCopy) return false;  // the primary says its own size; no guessing
     }
-    const uint64_t count = (total - meta) / sectorsPerCluster;
-    // Cluster numbers are 28 bits at most; anything larger is not a FAT volume
-    // we could address anyway.
-    clusterCount = count > 0x0FFFFFF5u ? 0x0FFFFFF5u : uint32_t(count);
+    return false;
 }
 
 void CFatScanner::LogFailure() {
@@ -92,13 +75,30 @@ void CFatScanner::LogFailure() {
 bool CFatScanner::Scan(ProcessHost& host) {
     HostScope scope(host_, host);
     quitting_ = false;
-    if (!TryBootSector(volumeStart, false) && !TryBootSector(uint64_t(volumeStart) + 6, true)) {
+    if (!TryBootSector(false) && !TryBootSector(true)) {
         LogFailure();
         return false;
     }
-    ComputeClusterCount();
     SelectFat();
     return BuildTree();
+}
+
+void CFatScanner::CompleteStoredGeometry() {
+    const FatGeometry stored = *this;
+    auto agrees = [&stored](const FatGeometry& found) {
+        const FatGeometry u = found.In512Units();
+        return (stored.sectorsPerCluster == 0 || u.sectorsPerCluster == stored.sectorsPerCluster) &&
+               u.fatType == stored.fatType && u.reservedSectors == stored.reservedSectors &&
+               u.sectorsPerFat == stored.sectorsPerFat && u.rootDirSectors == stored.rootDirSectors &&
+               u.rootCluster == stored.rootCluster;
+    };
+    if ((TryBootSector(false) || TryBootSector(true)) && agrees(*this)) return;
+    static_cast<FatGeometry&>(*this) = stored;
+    if (clusterCount == 0) {
+        const auto readable = VolumeByteSize(driveCode);
+        const uint64_t volumeBytes = totalSectors ? totalSectors * 512 : readable.value_or(0);
+        clusterCount = CountClusters(volumeBytes > VolumeByteStart() ? volumeBytes - VolumeByteStart() : 0);
+    }
 }
 
 void CFatScanner::Release() {
@@ -111,8 +111,8 @@ void CFatScanner::Release() {
 }
 
 bool CFatScanner::ReadCluster(uint32_t cluster, std::vector<uint8_t>& data) {
-    data.resize(ClusterBytes());
-    if (!IsDataCluster(cluster) || !ReadSectors(driveCode, FirstSectorOfCluster(cluster), data.data(), data.size())) {
+    data.resize(size_t(ClusterBytes()));
+    if (!IsDataCluster(cluster) || !ReadVolumeBytes(driveCode, ClusterOffset(cluster), data.data(), data.size())) {
         // An unreadable cluster reads as zeros: its directory simply ends.
         std::fill(data.begin(), data.end(), 0);
         return false;

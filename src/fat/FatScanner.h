@@ -3,8 +3,9 @@
 // loads a FAT copy, and rebuilds the folder tree with every deleted file and
 // folder it can find. Existing files are walked over but not listed.
 //
-// The public fields are the volume's parameters; scan files store them and
-// the views read them, so they keep their meaning after the scan.
+// The public fields are the volume's parameters (its FatGeometry, in the
+// volume's own sectors); scan files store them and the views read them, so
+// they keep their meaning after the scan.
 
 #include <cstdint>
 #include <span>
@@ -13,6 +14,8 @@
 
 #include "FatBootSector.h"
 #include "FatFolderLists.h"
+#include "FatGeometry.h"
+#include "FatTable.h"
 #include "scan/EntryRecord.h"
 #include "scan/ProcessHost.h"
 #include "scan/VolumeScanner.h"
@@ -26,9 +29,6 @@ enum FatLinkingMode : uint8_t {
     kLinkContiguous = 2,  // no usable FAT: every directory is its first cluster
 };
 
-// Chains longer than this are cut (a directory that long does not exist on
-// a sane volume; 2 MiB of directory entries is the FAT limit).
-inline constexpr size_t kMaxChainClusters = 524288;
 // "No cluster" marker for the cluster before the first one of a directory.
 inline constexpr uint32_t kNoCluster = 0xFFFFFFFFu;
 
@@ -39,7 +39,7 @@ enum FatEntryClass : int {
     kEntryNotAFileOrFolder = 2,  // long-name piece, volume label, or no data cluster
 };
 
-class CFatScanner : public VolumeScanner {
+class CFatScanner : public VolumeScanner, public FatGeometry {
 public:
     FileSystemKind Kind() const override { return FileSystemKind::Fat; }
     bool KeepsAccessDate() const override { return fatType == 2; }
@@ -50,26 +50,26 @@ public:
     // the process.
     bool Scan(ProcessHost& host);
 
+    // For a scan reopened from a file, whose header gave the layout in
+    // 512-byte units: takes the volume's own layout from its boot sector
+    // when that agrees with the stored one (so sector size, number of FATs
+    // and cluster count are the volume's), else counts the clusters the
+    // stored layout leaves room for. Reads the source; logs nothing.
+    void CompleteStoredGeometry();
+
     // Frees the lists and the FAT buffer; the parameters and totals stay.
     void Release();
 
-    // --- Volume parameters (driveCode and totalSectors live in the base) ---
-    uint8_t sectorsPerCluster = 0;
-    uint8_t fatType = 0;                 // 0 FAT12, 1 FAT16, 2 FAT32
-    std::vector<uint8_t> fatBuffer;      // the chosen FAT copy; empty in contiguous mode
+    // --- Volume parameters (driveCode and totalSectors live in the base,
+    // the layout in FatGeometry) ---
+    std::vector<uint8_t> fatBuffer;      // the part in use of the chosen FAT copy; empty in contiguous mode
     uint32_t nextId = 2;                 // id of the next directory entry read
-    uint32_t volumeStart = 0;            // sector of the boot sector within the opened volume
-    uint32_t sectorsPerFat = 0;
-    uint32_t rootCluster = 0;            // FAT32
-    uint32_t rootDirSectors = 0;         // FAT12/16 fixed root area
-    uint32_t reservedSectors = 0;
-    uint32_t clusterCount = 0;           // data clusters: numbers 2 .. clusterCount + 1
     uint8_t linkingMode = kLinkFatCopy1; // FatLinkingMode
     VisitedFolders visitedFolders;
     DeferredFolders deferredFolders;
 
     // --- Boot sector ---
-    void ApplyBootParams(const FatBootParams& params);
+    void ApplyBootParams(const FatGeometry& params);
     // 0: copy 1 carries a media signature, 1: only copy 2 does, 2: neither.
     int CheckFatSignature() const;
 
@@ -82,6 +82,8 @@ public:
     FatComparison CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2);
     uint32_t VerifyFatCopy(uint32_t firstSector, int copy);
     void LoadFat(uint8_t mode);
+    // Sectors of a FAT copy that hold entries of this volume's clusters.
+    uint32_t FatSectorsInUse() const;
 
     // --- Tree ---
     bool BuildTree();
@@ -91,19 +93,15 @@ public:
                    std::u16string& name);
 
     // --- Geometry ---
-    uint64_t FatCopyStart(int copy) const;
-    uint64_t FirstSectorOfCluster(uint32_t cluster) const;
-    uint32_t ClusterBytes() const { return uint32_t(sectorsPerCluster) * 512u; }
-    // True for a cluster number that names a data cluster of this volume.
-    bool IsDataCluster(uint32_t cluster) const {
-        return cluster >= 2 && uint64_t(cluster) <= uint64_t(clusterCount) + 1;
-    }
+    const FatGeometry& Geometry() const { return *this; }
     // The next cluster of `cluster` from the FAT buffer, or nothing when the
     // entry lies outside the buffer.
-    bool NextCluster(uint32_t cluster, uint32_t& next) const;
-    // The size of the volume we trust: the drive list's, or the boot
-    // sector's when the drive list gave none.
-    uint64_t VolumeSectors() const { return totalSectors ? totalSectors : bootTotalSectors_; }
+    bool NextCluster(uint32_t cluster, uint32_t& next) const { return FatEntryValue(fatBuffer, fatType, cluster, next); }
+    // The size of the volume we trust, in bytes: the drive list's, or the
+    // boot sector's when the drive list gave none.
+    uint64_t VolumeBytes() const {
+        return totalSectors ? totalSectors * 512 : bootTotalSectors * uint64_t(bytesPerSector);
+    }
 
 private:
     // Where a directory entry was found, for the deferred list.
@@ -120,8 +118,7 @@ private:
         uint32_t childCluster = 0;
     };
 
-    bool TryBootSector(uint64_t sector, bool backupCopy);
-    void ComputeClusterCount();
+    bool TryBootSector(bool backupCopy);
     void LogFailure();
 
     bool ReadCluster(uint32_t cluster, std::vector<uint8_t>& data);
@@ -139,7 +136,6 @@ private:
                       std::u16string& name, bool& found);
 
     ProcessHost* host_ = nullptr;  // the host of the running scan; not owned
-    uint64_t bootTotalSectors_ = 0;
     std::vector<uint8_t> rootArea_;      // FAT12/16 fixed root, read once
     std::vector<uint8_t> previousTail_;  // last sectors of a previous cluster (long names)
     bool quitting_ = false;

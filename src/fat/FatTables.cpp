@@ -31,23 +31,29 @@ std::u16string ErrorCountText(uint32_t errors) {
     return WithNumber(u"", "", long(errors)) + u" " + fattext::kErrorFound;
 }
 
-bool HasMediaSignature(const uint8_t* sector) {
-    return (sector[0] == 0xF8 || sector[0] == 0xF0) && sector[1] == 0xFF && sector[2] == 0xFF;
-}
-
-// Reads `count` sectors; on failure the range is left zeroed, so a bad read
-// looks the same every time.
-void ReadOrZero(uint8_t drive, uint64_t sector, uint8_t* out, uint32_t count) {
-    if (!ReadSectors(drive, sector, out, size_t(count) * kSectorSize)) std::memset(out, 0, size_t(count) * kSectorSize);
+// Reads `bytes` at `offset`; on failure the range is left zeroed, so a bad
+// read looks the same every time.
+void ReadOrZero(uint8_t drive, uint64_t offset, uint8_t* out, size_t bytes) {
+    if (!ReadVolumeBytes(drive, offset, out, bytes)) std::memset(out, 0, bytes);
 }
 
 }  // namespace
 
+uint32_t CFatScanner::FatSectorsInUse() const {
+    if (bytesPerSector == 0) return 0;
+    uint64_t bytes = FatBytesInUse();
+    // Never more than the source holds past the FAT's start: a boot sector
+    // cannot make us allocate what is not there to read.
+    if (const auto readable = VolumeByteSize(driveCode))
+        bytes = std::min(bytes, *readable > FatCopyOffset(1) ? *readable - FatCopyOffset(1) : 0);
+    return uint32_t((bytes + bytesPerSector - 1) / bytesPerSector);
+}
+
 void CFatScanner::SelectFat() {
     auto copyValid = [this](int copy) {
-        std::array<uint8_t, kSectorSize> sector{};
-        return ReadSectors(driveCode, FatCopyStart(copy), sector.data(), sector.size()) &&
-               HasMediaSignature(sector.data());
+        if (copy > numberOfFats) return false;  // a volume made with one FAT has no copy 2
+        std::array<uint8_t, 3> start{};
+        return ReadVolumeBytes(driveCode, FatCopyOffset(copy), start.data(), start.size()) && HasMediaSignature(start);
     };
     const bool valid1 = copyValid(1);
     const bool valid2 = copyValid(2);
@@ -56,14 +62,14 @@ void CFatScanner::SelectFat() {
         return;
     }
 
-    const size_t bytes = size_t(sectorsPerFat) * kSectorSize;
-    std::vector<uint8_t> copy1(bytes), copy2(bytes);
+    std::vector<uint8_t> copy1, copy2;
     host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON),
                        kLogInfo);
     const FatComparison result = CompareFatCopies(copy1, copy2);
     if (result.identical) {
         host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_COMPLETED),
                            fattext::kIdenticalCopies, kLogCompleted);
+        if (copy1.size() > FatBytesInUse()) copy1.resize(size_t(FatBytesInUse()));
         fatBuffer = std::move(copy1);
         linkingMode = kLinkFatCopy1;
         return;
@@ -83,17 +89,22 @@ void CFatScanner::SelectFat() {
 }
 
 CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2) {
-    const size_t bytes = size_t(sectorsPerFat) * kSectorSize;
+    // Only the part of each copy that holds entries of this volume's
+    // clusters: a FAT sized far beyond its volume has nothing past it.
+    const uint32_t sectors = FatSectorsInUse();
+    const size_t sectorBytes = bytesPerSector;
+    const size_t bytes = size_t(sectors) * sectorBytes;
     copy1.assign(bytes, 0);
     copy2.assign(bytes, 0);
-    host_->BeginProgress(sectorsPerFat / kBlockSectors, std::u16string(fattext::kComparingFatCopies));
-    const uint64_t start1 = FatCopyStart(1), start2 = FatCopyStart(2);
+    host_->BeginProgress(sectors / kBlockSectors, std::u16string(fattext::kComparingFatCopies));
+    const uint64_t start1 = FatCopyOffset(1), start2 = FatCopyOffset(2);
     uint32_t done = 0;
-    while (done < sectorsPerFat) {
+    while (done < sectors) {
         // Whole 64-sector blocks, then the rest in one read per copy.
-        const uint32_t count = std::min(kBlockSectors, sectorsPerFat - done);
-        ReadOrZero(driveCode, start1 + done, copy1.data() + size_t(done) * kSectorSize, count);
-        ReadOrZero(driveCode, start2 + done, copy2.data() + size_t(done) * kSectorSize, count);
+        const uint32_t count = std::min(kBlockSectors, sectors - done);
+        const uint64_t at = uint64_t(done) * sectorBytes;
+        ReadOrZero(driveCode, start1 + at, copy1.data() + at, count * sectorBytes);
+        ReadOrZero(driveCode, start2 + at, copy2.data() + at, count * sectorBytes);
         host_->StepProgress();
         done += count;
     }
@@ -101,9 +112,9 @@ CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& c
 
     FatComparison result;
     result.firstDifferentSector = sectorsPerFat;
-    for (uint32_t s = 0; s < sectorsPerFat; ++s) {
-        const size_t at = size_t(s) * kSectorSize;
-        if (std::memcmp(copy1.data() + at, copy2.data() + at, kSectorSize) != 0) {
+    for (uint32_t s = 0; s < sectors; ++s) {
+        const size_t at = size_t(s) * sectorBytes;
+        if (std::memcmp(copy1.data() + at, copy2.data() + at, sectorBytes) != 0) {
             result.identical = false;
             result.firstDifferentSector = s;
             break;
@@ -113,24 +124,27 @@ CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& c
 }
 
 uint32_t CFatScanner::VerifyFatCopy(uint32_t firstSector, int copy) {
-    host_->BeginProgress(sectorsPerFat, WithNumber(fattext::kVerifyingFat, "", copy));
+    const uint32_t sectorsInUse = FatSectorsInUse();
+    host_->BeginProgress(sectorsInUse, WithNumber(fattext::kVerifyingFat, "", copy));
     uint32_t errors = 0;
-    if (firstSector >= sectorsPerFat) {
+    if (firstSector >= sectorsInUse) {
         host_->EndProgress();
         return 0;
     }
     // The copy from `firstSector` on, read in blocks; a block that fails is
     // read again sector by sector so that each bad sector counts once.
-    const uint32_t sectors = sectorsPerFat - firstSector;
-    std::vector<uint8_t> region(size_t(sectors) * kSectorSize, 0);
-    const uint64_t start = FatCopyStart(copy) + firstSector;
+    const size_t sectorBytes = bytesPerSector;
+    const uint32_t sectors = sectorsInUse - firstSector;
+    std::vector<uint8_t> region(size_t(sectors) * sectorBytes, 0);
+    const uint64_t start = FatCopyOffset(copy) + uint64_t(firstSector) * sectorBytes;
     for (uint32_t done = 0; done < sectors;) {
         const uint32_t count = std::min(kBlockSectors, sectors - done);
-        uint8_t* out = region.data() + size_t(done) * kSectorSize;
-        if (!ReadSectors(driveCode, start + done, out, size_t(count) * kSectorSize)) {
+        uint8_t* out = region.data() + size_t(done) * sectorBytes;
+        const uint64_t at = start + uint64_t(done) * sectorBytes;
+        if (!ReadVolumeBytes(driveCode, at, out, count * sectorBytes)) {
             for (uint32_t i = 0; i < count; ++i) {
-                if (!ReadSectors(driveCode, start + done + i, out + size_t(i) * kSectorSize, kSectorSize)) {
-                    std::memset(out + size_t(i) * kSectorSize, 0, kSectorSize);
+                if (!ReadVolumeBytes(driveCode, at + uint64_t(i) * sectorBytes, out + i * sectorBytes, sectorBytes)) {
+                    std::memset(out + i * sectorBytes, 0, sectorBytes);
                     ++errors;
                 }
             }
@@ -141,10 +155,10 @@ uint32_t CFatScanner::VerifyFatCopy(uint32_t firstSector, int copy) {
 
     // Entries that point past the last data cluster. Entry n starts at byte
     // n*3/2 (FAT12), 2n (FAT16) or 4n (FAT32) of the copy; we look at those
-    // that start inside the region and end inside the copy, so a FAT12 entry
-    // straddling two sectors counts once, with the sector it starts in.
-    const uint64_t regionStart = uint64_t(firstSector) * kSectorSize;
-    const uint64_t copyEnd = uint64_t(sectorsPerFat) * kSectorSize;
+    // that start inside the region and end inside the part in use, so a FAT12
+    // entry straddling two sectors counts once, with the sector it starts in.
+    const uint64_t regionStart = uint64_t(firstSector) * sectorBytes;
+    const uint64_t copyEnd = std::min<uint64_t>(FatBytesInUse(), regionStart + region.size());
     const uint64_t maxCluster = uint64_t(clusterCount) + 1;
     auto at = [&](uint64_t byte) { return region[size_t(byte - regionStart)]; };
     if (fatType == static_cast<uint8_t>(FatType::Fat12)) {
@@ -176,28 +190,15 @@ void CFatScanner::LoadFat(uint8_t mode) {
     linkingMode = mode;
     if (mode == kLinkContiguous) return;
 
-    fatBuffer.assign(size_t(sectorsPerFat) * kSectorSize, 0);
     const int copy = mode == kLinkFatCopy2 ? 2 : 1;
-    const uint64_t start = FatCopyStart(copy);
-    const uint64_t other = FatCopyStart(copy == 1 ? 2 : 1);
-    host_->BeginProgress(sectorsPerFat, std::u16string(fattext::kLoadingFat));
+    const int other = copy == 1 ? (numberOfFats >= 2 ? 2 : 0) : 1;
+    host_->BeginProgress(FatSectorsInUse(), std::u16string(fattext::kLoadingFat));
     host_->AddLogEntry(u"", WithNumber(fattext::kLoadingFat, " ", copy), LoadString(IDS_PROCESS_STARTED), kLogInfo);
     // Read in blocks for speed; when a block fails, each of its sectors is
     // read alone and a bad one is taken from the other copy instead.
-    for (uint32_t done = 0; done < sectorsPerFat;) {
-        const uint32_t count = std::min(kBlockSectors, sectorsPerFat - done);
-        uint8_t* out = fatBuffer.data() + size_t(done) * kSectorSize;
-        if (!ReadSectors(driveCode, start + done, out, size_t(count) * kSectorSize)) {
-            for (uint32_t i = 0; i < count; ++i) {
-                uint8_t* sector = out + size_t(i) * kSectorSize;
-                if (!ReadSectors(driveCode, start + done + i, sector, kSectorSize) &&
-                    !ReadSectors(driveCode, other + done + i, sector, kSectorSize))
-                    std::memset(sector, 0, kSectorSize);  // lost in both copies: free clusters
-            }
-        }
-        for (uint32_t i = 0; i < count; ++i) host_->StepProgress();
-        done += count;
-    }
+    ReadFatCopy(driveCode, *this, copy, other, fatBuffer, [this](uint32_t sectors) {
+        for (uint32_t i = 0; i < sectors; ++i) host_->StepProgress();
+    });
     host_->EndProgress();
 }
 

@@ -90,9 +90,8 @@ bool CFatScanner::BuildTree() {
 }
 
 void CFatScanner::WalkFixedRoot() {
-    rootArea_.assign(size_t(rootDirSectors) * kSectorSize, 0);
-    const uint64_t start = uint64_t(volumeStart) + reservedSectors + 2 * uint64_t(sectorsPerFat);
-    if (!rootArea_.empty() && !ReadSectors(driveCode, start, rootArea_.data(), rootArea_.size()))
+    rootArea_.assign(size_t(RootAreaBytes()), 0);
+    if (!rootArea_.empty() && !ReadVolumeBytes(driveCode, RootAreaOffset(), rootArea_.data(), rootArea_.size()))
         std::fill(rootArea_.begin(), rootArea_.end(), 0);
     const std::span<const uint8_t> root(rootArea_);
     std::u16string name;

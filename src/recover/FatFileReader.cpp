@@ -11,12 +11,17 @@
 namespace tamsire {
 
 FatFileReader::FatFileReader(CFatScanner& scanner) : scanner_(scanner) {
+    // A scan reopened from a file knows its layout in 512-byte units only;
+    // the volume's boot sector tells the rest.
+    if (scanner_.clusterCount == 0) scanner_.CompleteStoredGeometry();
     if (scanner_.linkingMode == kLinkContiguous) return;
     if (scanner_.fatBuffer.empty() && scanner_.sectorsPerFat > 0) {
-        std::vector<uint8_t> fat(size_t(scanner_.sectorsPerFat) * kSectorSize);
+        // The same reader the scan loads its copy with: the part in use,
+        // a bad sector taken from the other copy.
         const int copy = scanner_.linkingMode == kLinkFatCopy2 ? 2 : 1;
-        if (ReadSectors(scanner_.driveCode, scanner_.FatCopyStart(copy), fat.data(), fat.size()))
-            scanner_.fatBuffer = std::move(fat);
+        const int other = copy == 1 ? (scanner_.numberOfFats >= 2 ? 2 : 0) : 1;
+        std::vector<uint8_t> fat;
+        if (ReadFatCopy(scanner_.driveCode, scanner_.Geometry(), copy, other, fat)) scanner_.fatBuffer = std::move(fat);
     }
     haveFat_ = !scanner_.fatBuffer.empty();
 }
@@ -82,7 +87,9 @@ ReadReport FatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
         report.notes.push_back(recovertext::Fill(ids::kFatUnreadable, {}));
 
     std::vector<uint8_t> buffer;
-    const uint64_t volumeSectors = scanner_.VolumeSectors();
+    // Reads go in 512-byte units, so that one bad sector costs 512 bytes;
+    // every cluster of a volume starts on such a unit whatever its sector size.
+    const uint64_t volumeSectors = scanner_.VolumeBytes() / kSectorSize;
     size_t i = 0;
     while (i < plan.clusters.size() && report.written < entry.size) {
         // Consecutive clusters are read together, up to the read limit.
@@ -92,7 +99,7 @@ ReadReport FatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
             ++run;
         const uint64_t bytes = std::min<uint64_t>(run * clusterBytes, entry.size - report.written);
         const uint64_t sectors = (bytes + kSectorSize - 1) / kSectorSize;
-        const uint64_t first = scanner_.FirstSectorOfCluster(plan.clusters[i]);
+        const uint64_t first = scanner_.ClusterOffset(plan.clusters[i]) / kSectorSize;
         buffer.resize(size_t(sectors) * kSectorSize);
         if (volumeSectors != 0 && (first >= volumeSectors || sectors > volumeSectors - first)) {
             std::fill(buffer.begin(), buffer.end(), 0);

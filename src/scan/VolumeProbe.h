@@ -2,7 +2,9 @@
 // Tells the file system of a volume from its boot sector, for sources that
 // come without one (image files given on the command line).
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,7 +14,15 @@ namespace tamsire {
 // or "FAT32" when it looks like a FAT boot sector, else "".
 std::string ProbeFileSystem(std::span<const uint8_t> bootSector);
 
-// Reads sector 0 of `driveCode` and probes it ("" when unreadable).
+// Reads `count` bytes at byte `offset` of a volume; false when it cannot.
+using VolumeBytesReader = std::function<bool(uint64_t offset, void* buffer, size_t count)>;
+
+// Probes the boot sector of a volume read through `read`; when that names
+// no file system, the backup boot sector a FAT32 volume keeps 6 sectors in
+// (at each sector size it may have) stands in for a damaged primary.
+std::string ProbeVolumeWith(const VolumeBytesReader& read);
+
+// Probes the volume `driveCode` ("" when unreadable or unknown).
 std::string ProbeVolume(uint8_t driveCode);
 
 }  // namespace tamsire

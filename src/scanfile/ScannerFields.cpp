@@ -5,16 +5,19 @@
 namespace tamsire {
 
 FatScanHeader FatHeaderOf(const CFatScanner& s) {
+    // The header counts in 512-byte units whatever the volume's sector size,
+    // so that every reader of these files finds the layout where it looks.
+    const FatGeometry g = s.Geometry().In512Units();
     FatScanHeader h;
     h.driveCode = s.driveCode;
-    h.sectorsPerCluster = s.sectorsPerCluster;
-    h.volumeStart = s.volumeStart;
-    h.fatType = s.fatType;
+    h.sectorsPerCluster = g.sectorsPerCluster;
+    h.volumeStart = g.volumeStart;
+    h.fatType = g.fatType;
     h.linkingMode = s.linkingMode;
-    h.sectorsPerFat = s.sectorsPerFat;
-    h.rootCluster = s.rootCluster;
-    h.reservedSectors = s.reservedSectors;
-    h.rootDirSectors = s.rootDirSectors;
+    h.sectorsPerFat = g.sectorsPerFat;
+    h.rootCluster = g.rootCluster;
+    h.reservedSectors = g.reservedSectors;
+    h.rootDirSectors = g.rootDirSectors;
     h.entryCount = s.totals.entryCount;
     h.totalBytes = s.totals.totalBytes;
     return h;
@@ -22,6 +25,8 @@ FatScanHeader FatHeaderOf(const CFatScanner& s) {
 
 void ApplyFatHeader(CFatScanner& s, const FatScanHeader& h) {
     s.driveCode = h.driveCode;
+    s.bytesPerSector = 512;
+    s.numberOfFats = 2;
     s.sectorsPerCluster = h.sectorsPerCluster;
     s.volumeStart = h.volumeStart;
     s.fatType = h.fatType;
@@ -30,6 +35,8 @@ void ApplyFatHeader(CFatScanner& s, const FatScanHeader& h) {
     s.rootCluster = h.rootCluster;
     s.reservedSectors = h.reservedSectors;
     s.rootDirSectors = h.rootDirSectors;
+    // Known once the source is at hand (CFatScanner::CompleteStoredGeometry).
+    s.clusterCount = 0;
     s.fatBuffer.clear();
 }
 

@@ -32,11 +32,12 @@ std::vector<std::string> ScanWith(const std::string& options) {
 using PathList = std::vector<std::string>;
 
 TEST(BrowseCli, FindPrintsEveryMatchInListOrder) {
-    EXPECT_EQ(ScanWith("--find 'x*'"), (PathList{"Nest/Inner/Deeper/XONE.TXT", "XUDGET.XLS", "Nest/Old stuff/XEADME.MD",
-                                          "Nest/Old stuff/Older/XNCIENT.TXT"}));
-    EXPECT_EQ(ScanWith("--find '*.TXT'"), (PathList{"Nest/Inner/Deeper/XONE.TXT", "Nest/Old stuff/Older/XNCIENT.TXT"}));
-    EXPECT_EQ(ScanWith("--find '*.txt'"), PathList{});  // the extension is compared exactly
-    EXPECT_EQ(ScanWith("--find 'x?ne.txt'"), PathList{"Nest/Inner/Deeper/XONE.TXT"});
+    // Short names carry Windows' lower-case bits: they are found as shown.
+    EXPECT_EQ(ScanWith("--find 'x*'"), (PathList{"Nest/Inner/Deeper/Xone.txt", "Xudget.xls", "Nest/Old stuff/Xeadme.md",
+                                          "Nest/Old stuff/Older/Xncient.txt"}));
+    EXPECT_EQ(ScanWith("--find '*.txt'"), (PathList{"Nest/Inner/Deeper/Xone.txt", "Nest/Old stuff/Older/Xncient.txt"}));
+    EXPECT_EQ(ScanWith("--find '*.TXT'"), PathList{});  // the extension is compared exactly
+    EXPECT_EQ(ScanWith("--find 'x?ne.txt'"), PathList{"Nest/Inner/Deeper/Xone.txt"});
     EXPECT_EQ(ScanWith("--find 'x?ne.txt' --match-case"), PathList{});
     EXPECT_EQ(ScanWith("--find root"), PathList{""});
     EXPECT_EQ(ScanWith("--find '*'"), PathList{});
@@ -44,14 +45,14 @@ TEST(BrowseCli, FindPrintsEveryMatchInListOrder) {
 
 TEST(BrowseCli, MaskKeepsFilesAndTheirFolders) {
     EXPECT_EQ(ScanWith("--mask '*.txt;*.doc'"),
-              (PathList{"", "Nest/Inner/Deeper/XONE.TXT", "Nest", "Nest/Inner", "Nest/Inner/Deeper", "Übersicht.doc",
-                      "Nest/Old stuff/Older/XNCIENT.TXT", "Nest/Old stuff", "Nest/Old stuff/Older"}));
-    EXPECT_EQ(ScanWith("--mask '*.txt;*.doc' --match-case"), PathList({"", "Übersicht.doc"}));
+              (PathList{"", "Nest/Inner/Deeper/Xone.txt", "Nest", "Nest/Inner", "Nest/Inner/Deeper", "Übersicht.doc",
+                      "Nest/Old stuff/Older/Xncient.txt", "Nest/Old stuff", "Nest/Old stuff/Older"}));
+    EXPECT_EQ(ScanWith("--mask '*.TXT;*.doc' --match-case"), PathList({"", "Übersicht.doc"}));
     EXPECT_EQ(ScanWith("--deleted-only --size-from 3 --size-upto 5"),
-              (PathList{"", "Nest/Inner/Deeper/XONE.TXT", "Nest", "Nest/Inner", "Nest/Inner/Deeper"}));
+              (PathList{"", "Nest/Inner/Deeper/Xone.txt", "Nest", "Nest/Inner", "Nest/Inner/Deeper"}));
     EXPECT_EQ(ScanWith("--between 2023-05-18 2024-05-17 --date-kind modified"), PathList{""});
     EXPECT_EQ(ScanWith("--between 2023-05-17 2023-05-17 --date-kind modified --mask '*.xls'"),
-              (PathList{"", "XUDGET.XLS"}));
+              (PathList{"", "Xudget.xls"}));
     // A mask and Find together: Find searches the masked list.
     EXPECT_EQ(ScanWith("--mask '*.TXT' --find 'Nest'"), PathList{"Nest"});
 }

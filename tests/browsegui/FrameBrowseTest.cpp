@@ -48,7 +48,7 @@ protected:
 TEST_F(FrameBrowseTest, FindAndFindNextFromTheMenu) {
     EXPECT_TRUE(Enabled(kFind));
     EXPECT_FALSE(Enabled(kFindNext));
-    AnswerFind(QStringLiteral("*.TXT"));
+    AnswerFind(QStringLiteral("*.txt"));  // XONE.TXT and XNCIENT.TXT, shown in lower case as Windows does
     frame->MenuAction(kFind)->trigger();
     const auto deeper = frame->GetTreeView()->SelectedFolderId();
     ASSERT_TRUE(deeper.has_value());

@@ -52,11 +52,11 @@ TEST(FatCli, ScansTheBundledSample) {
         Row("folder", 0, 0, "Photos/Edited"),
         Row("file", 1, 52000, "Photos/holiday-002.jpg"),
         Row("folder", 0, 0, "Projects"),
-        Row("file", 1, 9000, "XUDGET.XLS"),  // budget.xls: no long name, first letter lost
-        Row("folder", 1, 0, "Projects/XAMSIRE"),
-        Row("file", 1, 200, "Projects/XAMSIRE/Makefile"),
-        Row("folder", 1, 0, "Projects/XAMSIRE/XRC"),
-        Row("file", 1, 4000, "Projects/XAMSIRE/XRC/XAIN.C"),
+        Row("file", 1, 9000, "Xudget.xls"),  // budget.xls: no long name, first letter lost, case bits kept
+        Row("folder", 1, 0, "Projects/Xamsire"),
+        Row("file", 1, 200, "Projects/Xamsire/Makefile"),
+        Row("folder", 1, 0, "Projects/Xamsire/Xrc"),
+        Row("file", 1, 4000, "Projects/Xamsire/Xrc/Xain.c"),
     };
     EXPECT_EQ(rows, std::vector<std::string>(std::begin(expected), std::end(expected)));
     // A deleted file keeps its modification time; FAT16 shows no access date.

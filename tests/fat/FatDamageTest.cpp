@@ -26,10 +26,10 @@ TEST(FatDamage, UnusableVolumesEndTheProcessWithAFailure) {
     const std::vector<uint8_t> zeroSector(512, 0);
     const Case cases[] = {
         {"no boot sector at all", "fat12.img", {{0, zeroSector}}, false},
-        {"primary gone, backup with 2 sectors per cluster", "fat32-badboot.img", {{6 * 512 + 0x0D, {2}}}, false},
+        {"primary gone, backup without its 55 AA signature", "fat32-badboot.img", {{6 * 512 + 510, {0, 0}}}, false},
         {"3 sectors per cluster and no backup boot sector", "fat16.img", {{0x0D, {3}}}, false},
         {"FAT32 root cluster past the volume", "fat32.img",
-         {{0x2C, Le32Bytes(0x0FFFFFF0)}, {6 * 512 + 0x2C, Le32Bytes(0x0FFFFFF0)}}, true},
+         {{0x2C, Le32Bytes(0x0FFFFFF0)}, {6 * 512 + 0x2C, Le32Bytes(0x0FFFFFF0)}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,18 +26,19 @@ struct Expected {
 // never; a deleted short name shows 'X' for its first letter.
 const Expected kExpected[] = {
     // DFTT 6: Windows XP deletions, folders with size 1024 in their entries.
-    {"dftt/6-fat-undel.dd", "XRAG1.DAT", false, 1584, true},
-    {"dftt/6-fat-undel.dd", "XRAG2.DAT", false, 3873, true},
-    {"dftt/6-fat-undel.dd", "XING.DAT", false, 780, true},
-    {"dftt/6-fat-undel.dd", "XULT1.DAT", false, 3801, true},
-    {"dftt/6-fat-undel.dd", "XIR1", true, 0, true},
-    {"dftt/6-fat-undel.dd", "XIR1/XULT2.DAT", false, 1715, true},
-    {"dftt/6-fat-undel.dd", "XIR1/XIR2", true, 0, true},  // intact on disk, X because its folder is deleted
-    {"dftt/6-fat-undel.dd", "XIR1/XIR2/XRAG3.DAT", false, 2027, true},
+    {"dftt/6-fat-undel.dd", "Xrag1.dat", false, 1584, true},
+    {"dftt/6-fat-undel.dd", "Xrag2.dat", false, 3873, true},
+    {"dftt/6-fat-undel.dd", "Xing.dat", false, 780, true},
+    {"dftt/6-fat-undel.dd", "Xult1.dat", false, 3801, true},
+    {"dftt/6-fat-undel.dd", "Xir1", true, 0, true},
+    {"dftt/6-fat-undel.dd", "Xir1/Xult2.dat", false, 1715, true},
+    {"dftt/6-fat-undel.dd", "Xir1/Xir2", true, 0, true},  // intact on disk, X because its folder is deleted
+    {"dftt/6-fat-undel.dd", "Xir1/Xir2/Xrag3.dat", false, 2027, true},
     // FAT12, one sector per cluster.
     {"fat12.img", "Docs", true, 0, false},
     {"fat12.img", "Docs/Long names", true, 0, false},
     {"fat12.img", "X1.TMP", false, 700, true},
+    {"fat12.img", "Xmpty.txt", false, 0, true},  // an empty file: no cluster, still listed
     {"fat12.img", "Café crème.txt", false, 1200, true},
     {"fat12.img", "日本語ファイル.txt", false, 2100, true},
     {"fat12.img", "Docs/Long names/long-name-file-01.txt", false, 401, true},
@@ -45,29 +46,28 @@ const Expected kExpected[] = {
     {"fat12.img", "Docs/Long names/long-name-file-09.txt", false, 409, true},  // short entry first in its cluster
     {"fat12.img", "Docs/Archive/2019/Q1/old-report.pdf", false, 3000, true},
     {"fat12.img", "Docs/Drafts", true, 0, true},
-    {"fat12.img", "Docs/Drafts/XRAFT1.TXT", false, 800, true},
+    {"fat12.img", "Docs/Drafts/Xraft1.txt", false, 800, true},
     {"fat12.img", "Docs/Drafts/Notes/XDEAS.TXT", false, 90, true},
-    {"fat12.img", "Temp/XACHE/XLOB.BIN", false, 4000, true},
+    {"fat12.img", "Temp/Xache/Xlob.bin", false, 4000, true},
     // FAT16: a folder of 7 clusters with deletions in its later clusters.
     {"fat16.img", "Big folder/entry-with-long-name-005.bin", false, 105, true},
     {"fat16.img", "Big folder/entry-with-long-name-080.bin", false, 180, true},
     {"fat16.img", "Big folder/entry-with-long-name-099.bin", false, 199, true},
-    {"fat16.img", "Nest/Inner/Deeper/XONE.TXT", false, 4321, true},
-    {"fat16.img", "Nest/Old stuff/Older/XNCIENT.TXT", false, 2222, true},
-    {"fat16.img", "XUDGET.XLS", false, 9000, true},
+    {"fat16.img", "Nest/Inner/Deeper/Xone.txt", false, 4321, true},
+    {"fat16.img", "Nest/Old stuff/Older/Xncient.txt", false, 2222, true},
+    {"fat16.img", "Xudget.xls", false, 9000, true},
     {"fat16.img", "Übersicht.doc", false, 5555, true},
     // FAT32: a root of 8 clusters whose deletions all lie past its first.
     {"fat32.img", "root-file-100.txt", false, 300, true},
     {"fat32.img", "root-file-149.txt", false, 349, true},
     {"fat32.img", "Ñandú.txt", false, 3333, true},
-    {"fat32.img", "Photos/2023/XMG-0003.JPG", false, 20003, true},
+    {"fat32.img", "Photos/2023/Xmg-0003.jpg", false, 20003, true},
     {"fat32.img", "Photos/Trash/Old/XMG_0001.JPG", false, 17000, true},
 };
 
-// Entries that must not be listed: existing files, empty deleted files, the label.
+// Entries that must not be listed: existing files and the label.
 const std::pair<const char*, const char*> kAbsent[] = {
     {"fat12.img", "README.TXT"},       {"fat12.img", "Docs/notes.txt"},
-    {"fat12.img", "XMPTY.TXT"},        {"fat12.img", "empty.txt"},
     {"fat12.img", "FAT12TEST"},        {"fat16.img", "keep.txt"},
     {"fat32.img", "root-file-000.txt"}, {"fat32.img", "FAT32TEST"},
 };
@@ -194,8 +194,8 @@ TEST(FatScan, BackupBootSectorStandsInForAZeroedPrimary) {
     FatScanRun run(damaged);
     ASSERT_TRUE(run.found);
     EXPECT_EQ(run.Scanner().sectorsPerCluster, 4);
-    for (const char* path : {"Deleted report.pdf", "Saved/Old versions", "Saved/Old versions/XLAN-V1.ODT",
-                             "Saved/Old versions/XLAN-V2.ODT"})
+    for (const char* path : {"Deleted report.pdf", "Saved/Old versions", "Saved/Old versions/Xlan-v1.odt",
+                             "Saved/Old versions/Xlan-v2.odt"})
         EXPECT_NE(run.Find(path), std::string::npos) << path;
     // The same volume with its boot sector put back from the backup.
     const std::string repaired = CopyImage(damaged);

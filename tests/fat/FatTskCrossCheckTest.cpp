@@ -81,9 +81,6 @@ std::set<std::string> FlsDeleted(const std::string& image) {
         const auto cols = SplitText(line, '\t');
         if (cols.size() < 7 || line.find(" * ") == std::string::npos) continue;
         const bool folder = line.rfind("d/d", 0) == 0;
-        // A deleted empty file has no first cluster: there is nothing to recover
-        // and we do not list it.
-        if (!folder && cols[6] == "0") continue;
         if (cols[1].rfind("$OrphanFiles", 0) == 0) continue;  // fls's virtual folder
         keys.insert(Key(cols[1], folder, cols[6]));
     }

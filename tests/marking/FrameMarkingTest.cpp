@@ -110,18 +110,18 @@ TEST_F(FrameMarkingTest, ClicksOnTheBoxesOfTheTreeAndTheList) {
     EXPECT_EQ(Tree().SelectedFolderId(), Tree().RootId());
     EXPECT_EQ(Mark(u"Nest"), kMarked);
     EXPECT_EQ(Mark(u"Deeper"), kMarked);
-    EXPECT_EQ(Mark(u"XONE.TXT"), kMarked);
-    EXPECT_EQ(Mark(u"XNCIENT.TXT"), kMarked) << "inside a deleted sub-folder";
+    EXPECT_EQ(Mark(u"Xone.txt"), kMarked);
+    EXPECT_EQ(Mark(u"Xncient.txt"), kMarked) << "inside a deleted sub-folder";
     EXPECT_EQ(Mark(u"Root"), kPartlyMarked);
     EXPECT_EQ(frame->MarkedText(), MarkedPane(frame->Marks()->CountMarked()));
     EXPECT_TRUE(Enabled(kRecoverSelected));
     EXPECT_TRUE(Enabled(kUnselectAll));
 
     // A row's box in the list: the record follows and the click selects the row.
-    const int row = Row(u"XUDGET.XLS");
+    const int row = Row(u"Xudget.xls");
     const QModelIndex cell = List().model()->index(row, views::kColumnName);
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, PointOn(List(), cell, views::ItemPart::MarkBox));
-    EXPECT_EQ(Mark(u"XUDGET.XLS"), kMarked);
+    EXPECT_EQ(Mark(u"Xudget.xls"), kMarked);
     EXPECT_EQ(frame->GetListView()->SelectedRow(), row);
     EXPECT_EQ(app.m_bFocusInTree, 0u);
     EXPECT_EQ(frame->MarkedText(), MarkedPane(frame->Marks()->CountMarked()));
@@ -146,7 +146,7 @@ TEST_F(FrameMarkingTest, SpaceMarksInTheFocusedViewAndTabMovesTheFocus) {
     ASSERT_EQ(frame->GetListView()->Model().RecordAt(0), Record(u"Deeper"));
     Press(&List(), Qt::Key_Space);
     EXPECT_EQ(Mark(u"Deeper"), kUnmarked);
-    EXPECT_EQ(Mark(u"XONE.TXT"), kUnmarked);
+    EXPECT_EQ(Mark(u"Xone.txt"), kUnmarked);
     EXPECT_EQ(Mark(u"Inner"), kUnmarked);
     EXPECT_EQ(Mark(u"Nest"), kUnmarked);
     EXPECT_EQ(frame->GetListView()->SelectedRow(), 0);
@@ -159,20 +159,20 @@ TEST_F(FrameMarkingTest, SpaceMarksInTheFocusedViewAndTabMovesTheFocus) {
     EXPECT_EQ(app.m_bFocusInTree, 1u);
     Press(&Tree(), Qt::Key_Space);
     EXPECT_EQ(Mark(u"Inner"), kMarked);
-    EXPECT_EQ(Mark(u"XONE.TXT"), kMarked);
+    EXPECT_EQ(Mark(u"Xone.txt"), kMarked);
     EXPECT_EQ(app.m_bSomethingMarked, 1u);
 }
 
 TEST_F(FrameMarkingTest, MarksSurviveASaveAndReopenButNotANewScan) {
     ASSERT_TRUE(Tree().SelectFolder(Entries()[Record(u"Deeper")].id));
-    frame->Marks()->OnListMarkBox(Row(u"XONE.TXT"));
+    frame->Marks()->OnListMarkBox(Row(u"Xone.txt"));
     const marking::MarkTotals marked = frame->Marks()->CountMarked();
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("marks"));
     ASSERT_TRUE(frame->SaveScanInfoTo(saved));
     frame->MenuAction(kUnselectAll)->trigger();
     ASSERT_TRUE(frame->OpenScanInfoFile(saved + QStringLiteral(".DAT")));
-    EXPECT_EQ(Mark(u"XONE.TXT"), kMarked);
+    EXPECT_EQ(Mark(u"Xone.txt"), kMarked);
     EXPECT_EQ(Mark(u"Deeper"), kMarked);
     EXPECT_EQ(Mark(u"Inner"), kMarked);
     EXPECT_EQ(Mark(u"Nest"), kPartlyMarked);

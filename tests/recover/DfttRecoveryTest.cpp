@@ -65,12 +65,12 @@ TEST(DfttRecovery, FatContiguousFilesHaveTheirDocumentedMd5) {
     const auto files = FilesBelow(out);
     // Short names only: the first letter of a deleted name is lost ('X').
     static const Expected kTable[] = {
-        {"XING.DAT", "59b20779f69ff9f0ac5fcd2c38835a79"},        // sing.dat
-        {"XULT1.DAT", "ffd27bd782bdce67750b6b9ee069d2ef"},       // mult1.dat
-        {"XIR1/XULT2.DAT", "59cf0e9cd107bc1e75afb7374f6e05bb"},  // dir1/mult2.dat
-        {"XRAG1.DAT", "c4f3b9a0f17d464f4fc61b94ecf6cc21"},       // frag1.dat, consecutive clusters
-        {"XRAG2.DAT", "965370acfa85aa7e26ab04bbd45cdcae"},
-        {"XIR1/XIR2/XRAG3.DAT", "a7a14ac62f79fdea4056ed5e8bcf97ef"},
+        {"Xing.dat", "59b20779f69ff9f0ac5fcd2c38835a79"},        // sing.dat
+        {"Xult1.dat", "ffd27bd782bdce67750b6b9ee069d2ef"},       // mult1.dat
+        {"Xir1/Xult2.dat", "59cf0e9cd107bc1e75afb7374f6e05bb"},  // dir1/mult2.dat
+        {"Xrag1.dat", "c4f3b9a0f17d464f4fc61b94ecf6cc21"},       // frag1.dat, consecutive clusters
+        {"Xrag2.dat", "965370acfa85aa7e26ab04bbd45cdcae"},
+        {"Xir1/Xir2/Xrag3.dat", "a7a14ac62f79fdea4056ed5e8bcf97ef"},
     };
     for (const Expected& e : kTable) {
         SCOPED_TRACE(e.path);

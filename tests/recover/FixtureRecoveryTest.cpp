@@ -39,6 +39,12 @@ TEST_P(FatFixtureRecovery, DeletedFilesComeBackAsWritten) {
     ASSERT_GE(files.size(), 3u);
     for (const auto& [path, content] : files) {
         SCOPED_TRACE(path);
+        if (content.empty()) {  // a deleted empty file comes back empty
+            const size_t index = scan.IndexOf(path);
+            ASSERT_NE(index, EntryList::npos);
+            EXPECT_EQ(scan.host.Entries()[index].size, 0u);
+            continue;
+        }
         const std::string line = content.substr(0, content.find('\n'));
         EXPECT_TRUE(SamePathBarLostLetters(path, line)) << "first line: " << line;
         EXPECT_EQ(content, Repeated(line, content.size()));

@@ -33,9 +33,9 @@ TEST(RecoverSafety, HostileNamesStayInsideTheDestination) {
     EntryList& entries = scan.host.Entries();
     const std::u16string longName = std::u16string(300, u'n') + u".dat";
     const std::vector<std::pair<std::string, std::u16string>> renames = {
-        {"XING.DAT", u"../../escape.dat"}, {"XULT1.DAT", u"a/b/../c"}, {"XRAG1.DAT", u".."},
-        {"XRAG2.DAT", u"\x01" u"ctl\nline\\x"}, {"XIR1/XULT2.DAT", longName}, {"XIR1", u"/"},
-        {"XIR1/XIR2", u"."},
+        {"Xing.dat", u"../../escape.dat"}, {"Xult1.dat", u"a/b/../c"}, {"Xrag1.dat", u".."},
+        {"Xrag2.dat", u"\x01" u"ctl\nline\\x"}, {"Xir1/Xult2.dat", longName}, {"Xir1", u"/"},
+        {"Xir1/Xir2", u"."},
     };
     std::vector<size_t> indexes;
     for (const auto& [path, name] : renames) indexes.push_back(scan.IndexOf(path));
@@ -57,7 +57,7 @@ TEST(RecoverSafety, HostileNamesStayInsideTheDestination) {
     EXPECT_EQ(Md5(files.at("a_b_.._c")), "ffd27bd782bdce67750b6b9ee069d2ef");
     EXPECT_EQ(Md5(files.at("_..")), "c4f3b9a0f17d464f4fc61b94ecf6cc21");
     EXPECT_EQ(Md5(files.at("_ctl_line_x")), "965370acfa85aa7e26ab04bbd45cdcae");
-    EXPECT_EQ(Md5(files.at("_/_./XRAG3.DAT")), "a7a14ac62f79fdea4056ed5e8bcf97ef");
+    EXPECT_EQ(Md5(files.at("_/_./Xrag3.dat")), "a7a14ac62f79fdea4056ed5e8bcf97ef");
     bool sawLong = false;
     for (const auto& [path, content] : files) {
         if (!path.starts_with("_/nnn")) continue;
@@ -74,10 +74,10 @@ TEST(RecoverSafety, HostileNamesStayInsideTheDestination) {
 TEST(RecoverSafety, LoopingParentsEndAtTheDestination) {
     ScannedImage scan(FixtureImage("dftt/6-fat-undel.dd"));
     EntryList& entries = scan.host.Entries();
-    const size_t dir1 = scan.IndexOf("XIR1"), dir2 = scan.IndexOf("XIR1/XIR2");
+    const size_t dir1 = scan.IndexOf("Xir1"), dir2 = scan.IndexOf("Xir1/Xir2");
     ASSERT_NE(dir1, EntryList::npos);
     ASSERT_NE(dir2, EntryList::npos);
-    entries[dir1].parentId = entries[dir2].id;  // XIR1 inside XIR2 inside XIR1
+    entries[dir1].parentId = entries[dir2].id;  // Xir1 inside Xir2 inside Xir1
     const std::string out = TempDir();
     const RecoverResult result = scan.Recover(out);
     EXPECT_EQ(result.recovered, 6u);

@@ -70,18 +70,25 @@ TEST(FatEntry, ShortNamesAndTheDeletedLetter) {
         uint8_t inheritedDeleted;
         const char16_t* name;
         uint8_t deleted;
+        uint8_t caseBits = 0;  // byte 12
     } cases[] = {
         {"deleted short name", "\xE5" "1      TMP", 0, u"X1.TMP", 1},
         {"existing short name", "REPORT  DOC", 0, u"REPORT.DOC", 0},
         {"no extension", "README     ", 0, u"README", 0},
         {"inside a deleted folder", "IDEAS   TXT", 1, u"XDEAS.TXT", 1},
         {"ANSI code page", "CAF\xC9    TXT", 0, u"CAF\u00C9.TXT", 0},
+        {"lower-case name and extension", "README  TXT", 0, u"readme.txt", 0, 0x18},
+        {"lower-case name only", "FOLDER_1   ", 0, u"folder_1", 0, 0x08},
+        {"lower-case extension only", "MAKEFILEMK ", 0, u"MAKEFILE.mk", 0, 0x10},
+        {"deleted lower-case name keeps its X", "\xE5" "UDGET  XLS", 0, u"Xudget.xls", 1, 0x18},
+        {"0x05 stands for a first byte of 0xE5", "\x05" "ABC    TXT", 0, u"\u00E5ABC.TXT", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CFatScanner s = BareScanner(1);
         Bytes dir;
         ShortEntry(dir, c.name11, 0x20, 5, 1234);
+        dir[12] = c.caseBits;
         EntryRecord record;
         record.deleted = c.inheritedDeleted;
         std::u16string name;
@@ -106,7 +113,7 @@ TEST(FatEntry, RefusedEntriesAndTheIdsTheyConsume) {
         {"dot entry", ".          ", 0x10, 5, 0, 0},
         {"volume label", "MYDISK     ", 0x08, 0, 0, 0},
         {"cluster past the volume", "FAR     BIN", 0x20, 1002, 10, 0},
-        {"empty file (cluster 0)", "EMPTY   TXT", 0x20, 0, 0, 1},
+        {"existing empty file (cluster 0)", "EMPTY   TXT", 0x20, 0, 0, 1},
         {"cluster 1", "ONE     TXT", 0x20, 1, 10, 1},
         {"size larger than the volume", "HUGE    BIN", 0x20, 5, 0xFFFFFFFF, 1},
     };

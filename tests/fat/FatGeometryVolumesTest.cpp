@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "drives/PartitionTable.h"
 #include "fat/FatScanner.h"
 #include "support/Fixtures.h"
 #include "FatScanRun.h"
@@ -171,6 +172,17 @@ TEST_P(FatGeometryVolume, ScanMatchesFlsAndRecoveryGivesTheWrittenBytes) {
             }
         }
         EXPECT_EQ(found.size(), std::size(kDeletedFiles)) << recovered.out;
+    }
+
+    // A FAT32 volume whose boot sector is wiped is still known by its backup
+    // boot sector, at its own sector size, and scans the same.
+    if (g.type == FatType::Fat32 && g.crossCheck) {
+        const std::string zeros(g.bytesPerSector, '\0');
+        std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(zeros.data(), std::streamsize(zeros.size()));
+        f.close();
+        EXPECT_EQ(ProbeFileSystemAt(image, 0), "FAT32");
+        EXPECT_EQ(OursDeleted(image), ours);
     }
 }
 

@@ -91,7 +91,7 @@ void MaskSession::ApplyMask(ProcessHost& host, const MaskCriteria& criteria, con
         full = host.ReplaceEntries(EntryList{});
     }
     maskInForce_ = true;
-    const MaskTest test(criteria, clock, app.NtfsActive());
+    const MaskTest test(criteria, clock, app.FileTimesActive());
     RunMask(host, test, full);
     saved_ = std::move(full);
 }
@@ -103,7 +103,7 @@ void MaskSession::HideEmptyFolders(ProcessHost& host) {
     deletedOnly.includeExisting = false;
     // No date rule is on, so the clock is never asked.
     const SystemClock clock;
-    const MaskTest test(deletedOnly, clock, app.NtfsActive());
+    const MaskTest test(deletedOnly, clock, app.FileTimesActive());
     const EntryList full = host.ReplaceEntries(EntryList{});
     maskInForce_ = true;
     RunMask(host, test, full);

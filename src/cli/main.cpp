@@ -35,11 +35,6 @@ struct OutputOptions {
     int partition = 0;     // scan: partition N of a whole-disk image
 };
 
-DateStyle DateStyleOf(const AppState& app) {
-    if (app.NtfsActive()) return DateStyle::Ntfs;
-    return (app.scanner && app.scanner->KeepsAccessDate()) ? DateStyle::Fat32 : DateStyle::Fat;
-}
-
 void PrintTree(const EntryList& entries, DateStyle style) {
     const auto paths = EntryPaths(entries);
     for (size_t i = 0; i < entries.Size(); ++i) {
@@ -97,7 +92,7 @@ int RunScanCommand(const std::string& source, const OutputOptions& out) {
 
 int main(int argc, char** argv) {
     using namespace tamsire;
-    CLI::App app{"tamsire: finds deleted and lost files and folders on FAT12, FAT16, FAT32 and NTFS volumes.\n"
+    CLI::App app{"tamsire: finds deleted and lost files and folders on FAT12, FAT16, FAT32, exFAT and NTFS volumes.\n"
                  "The source is only ever read."};
     app.require_subcommand(1);
 

@@ -30,6 +30,7 @@ std::string FileSystemName(const std::string& type, const std::string& version) 
         return "FAT";
     }
     if (type == "ntfs") return "NTFS";
+    if (type == "exfat") return "exFAT";
     std::string upper = type;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     return upper;

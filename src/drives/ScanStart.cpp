@@ -2,24 +2,47 @@
 
 #include <memory>
 
+#include "exfat/ExFatScanner.h"
 #include "fat/FatScanner.h"
 #include "ntfs/NtfsScanner.h"
 #include "scan/SectorReader.h"
+#include "scan/StringIds.h"
 #include "scan/Strings.h"
+#include "scan/TextArgs.h"
+#include "scan/TextUtil.h"
+#include "scan/VolumeProbe.h"
 
 namespace tamsire {
 
 bool IsNtfsName(const std::string& fileSystem) { return fileSystem == "NTFS" || fileSystem == "NTFS5"; }
 
+bool IsExFatName(const std::string& fileSystem) { return fileSystem == "exFAT" || fileSystem == "EXFAT"; }
+
+std::u16string ForeignFileSystemText(const std::string& name) {
+    // "an ext4", "an XFS", "an HFS+", but "a btrfs".
+    static const char* const kAn[] = {"XFS", "HFS+", "APFS", "LUKS", "F2FS", "ISO 9660"};
+    bool an = name.rfind("ext", 0) == 0;
+    for (const char* n : kAn) an = an || name == n;
+    return FillText(LoadString(an ? ids::kForeignFileSystemAn : ids::kForeignFileSystemA), {FromUtf8(name)});
+}
+
 namespace {
 
-void EndInvalid(ProcessHost& host) {
+void EndInvalid(ProcessHost& host, uint8_t driveCode) {
     AppState& app = host.App();
     host.EndProgress();
     app.m_bProcessDone = 1;
     app.m_bAbort = 1;
     app.m_bBusy = 0;
-    host.ShowMessage(LoadString(IDS_INVALID_DRIVE));
+    // A sound volume of a kind we do not read is named, never called corrupt.
+    const std::string foreign = ForeignFileSystem(driveCode);
+    if (foreign.empty()) {
+        host.ShowMessage(LoadString(IDS_INVALID_DRIVE));
+        return;
+    }
+    const std::u16string text = ForeignFileSystemText(foreign);
+    host.AddLogEntry(u"", text, u"", kLogFailure);
+    host.ShowMessage(text);
 }
 
 }  // namespace
@@ -48,6 +71,18 @@ bool RunScan(ProcessHost& host, const ScanTarget& target) {
         ntfs.CheckBootSector(host);
         if (ntfs.LoadMftRuns(host)) ntfs.RunNtfsScan(host);
         usable = ntfs.totals.entryCount != 0;
+    } else if (const std::string probed = ProbeVolume(target.driveCode);
+               probed.empty() && !ForeignFileSystem(target.driveCode).empty()) {
+        // Neither FAT, exFAT nor NTFS, but plainly something else: it is
+        // named at the end, not scanned as a broken FAT volume.
+    } else if (IsExFatName(target.fileSystem) || probed == "exFAT") {
+        auto scanner = std::make_unique<CExFatScanner>();
+        scanner->driveCode = target.driveCode;
+        scanner->totalSectors = target.totalSectors;
+        CExFatScanner& exfat = *scanner;
+        app.scanner = std::move(scanner);
+        host.UpdateTotalsPane();
+        usable = exfat.Scan(host);
     } else {
         auto scanner = std::make_unique<CFatScanner>();
         scanner->driveCode = target.driveCode;
@@ -61,7 +96,7 @@ bool RunScan(ProcessHost& host, const ScanTarget& target) {
     }
     CloseVolumes();
     if (!usable) {
-        EndInvalid(host);
+        EndInvalid(host, target.driveCode);
         return false;
     }
     return app.ScannerHasEntries();

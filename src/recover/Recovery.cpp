@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ExFatFileReader.h"
 #include "FatFileReader.h"
 #include "NtfsFileReader.h"
 #include "OutputTree.h"
@@ -115,10 +116,15 @@ public:
     explicit EntryReader(VolumeScanner& scanner) {
         if (scanner.Kind() == FileSystemKind::Ntfs)
             ntfs_ = std::make_unique<NtfsFileReader>(static_cast<CNtfsScanner&>(scanner));
+        else if (scanner.Kind() == FileSystemKind::ExFat)
+            exfat_ = std::make_unique<ExFatFileReader>(static_cast<CExFatScanner&>(scanner));
         else
             fat_ = std::make_unique<FatFileReader>(static_cast<CFatScanner&>(scanner));
     }
-    ReadReport Read(const EntryRecord& r, DataSink& sink) { return ntfs_ ? ntfs_->Read(r, sink) : fat_->Read(r, sink); }
+    ReadReport Read(const EntryRecord& r, DataSink& sink) {
+        if (ntfs_) return ntfs_->Read(r, sink);
+        return exfat_ ? exfat_->Read(r, sink) : fat_->Read(r, sink);
+    }
     // Named streams exist on NTFS only.
     std::vector<std::u16string> StreamNames(const EntryRecord& r) {
         return ntfs_ ? ntfs_->StreamNames(r) : std::vector<std::u16string>{};
@@ -130,13 +136,14 @@ public:
 private:
     std::unique_ptr<NtfsFileReader> ntfs_;
     std::unique_ptr<FatFileReader> fat_;
+    std::unique_ptr<ExFatFileReader> exfat_;
 };
 
 class RecoveryRun {
 public:
     RecoveryRun(ProcessHost& host, const RecoverRequest& request, RecoverResult& result)
         : host_(host), app_(host.App()), entries_(host.Entries()), request_(request), result_(result),
-          chain_(entries_), ntfs_(app_.NtfsActive()) {}
+          chain_(entries_), ntfs_(app_.FileTimesActive()) {}
 
     void Run(const RecoverySet& set) {
         host_.StartProcess(kRecoveringFiles, kLogInfo, uint32_t(set.files.size()));
@@ -338,7 +345,7 @@ private:
     const RecoverRequest& request_;
     RecoverResult& result_;
     FolderChain chain_;
-    bool ntfs_;
+    bool ntfs_;  // the records keep file times (NTFS, exFAT), not DOS dates
     OutputTree tree_;
     std::unordered_map<size_t, OutputTree::Slot> slotOf_;
     std::vector<std::pair<OutputTree::Slot, size_t>> created_;

@@ -10,7 +10,7 @@
 namespace tamsire {
 
 struct AppState {
-    // The current scanner (FAT or NTFS), or none. Its kind decides the root
+    // The current scanner (FAT, NTFS or exFAT), or none. Its kind decides the root
     // id (0 or 5).
     std::unique_ptr<VolumeScanner> scanner;
 
@@ -41,6 +41,9 @@ struct AppState {
 
     bool NtfsActive() const { return scanner && scanner->Kind() == FileSystemKind::Ntfs; }
     bool FatActive() const { return scanner && scanner->Kind() == FileSystemKind::Fat; }
+    bool ExFatActive() const { return scanner && scanner->Kind() == FileSystemKind::ExFat; }
+    // NTFS and exFAT records keep file times (UTC); FAT records DOS dates.
+    bool FileTimesActive() const { return NtfsActive() || ExFatActive(); }
     // True when the current scanner has found at least one entry.
     bool ScannerHasEntries() const { return scanner && scanner->totals.entryCount > 0; }
 };

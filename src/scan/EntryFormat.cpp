@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "AppState.h"
+
 namespace tamsire {
 
 namespace {
@@ -63,13 +65,32 @@ std::string FormatNtfsDate(uint64_t fileTime) {
     return buf;
 }
 
+std::string FormatFileTimeDateTime(uint64_t fileTime) {
+    const uint64_t seconds = fileTime / 10000000ULL;
+    const int64_t days = static_cast<int64_t>(seconds / 86400) - 134774;
+    const unsigned inDay = unsigned(seconds % 86400);
+    int64_t y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2u-%.2u-%lld %.2u:%.2u:%.2u", d, m, static_cast<long long>(y), inDay / 3600,
+                  inDay / 60 % 60, inDay % 60);
+    return buf;
+}
+
+DateStyle DateStyleOf(const AppState& app) {
+    if (app.NtfsActive()) return DateStyle::Ntfs;
+    if (app.ExFatActive()) return DateStyle::ExFat;
+    return (app.scanner && app.scanner->KeepsAccessDate()) ? DateStyle::Fat32 : DateStyle::Fat;
+}
+
 std::string FormatDate(const EntryRecord& record, DateColumn column, DateStyle style) {
     const TimeStamp& stamp = column == DateColumn::Modified  ? record.modified
                              : column == DateColumn::Created ? record.created
                                                              : record.accessed;
-    if (style != DateStyle::Ntfs && column == DateColumn::Accessed && style != DateStyle::Fat32)
-        return "--------";
+    if (style == DateStyle::Fat && column == DateColumn::Accessed) return "--------";
     if (stamp.high == 0) return "--------";
+    if (style == DateStyle::ExFat) return FormatFileTimeDateTime(stamp.AsFileTime());
     if (style == DateStyle::Ntfs) return FormatNtfsDate(stamp.AsFileTime());
     if (column == DateColumn::Accessed) return FormatFatDate(static_cast<uint16_t>(stamp.high));
     return FormatFatDateTime(static_cast<uint16_t>(stamp.low), static_cast<uint16_t>(stamp.high));

@@ -154,6 +154,15 @@ inline constexpr uint32_t kEncrypted = 62295;
 inline constexpr uint32_t kCompressionUnitBad = 62296;
 inline constexpr uint32_t kCompressedDamaged = 62297;
 
+// Log rows of the exFAT scanner and the probe's names for volumes we do not read.
+inline constexpr uint32_t kExFatBackupBootRegion = 62600;
+inline constexpr uint32_t kExFatFatUnreadable = 62601;
+inline constexpr uint32_t kExFatDamagedSets = 62602;     // %1 entry sets
+inline constexpr uint32_t kExFatBitmapShort = 62603;     // %1 clusters covered, %2 cluster count
+inline constexpr uint32_t kExFatNoBitmap = 62604;
+inline constexpr uint32_t kForeignFileSystemAn = 62605;  // %1 the file system's name ("an ext4 ...")
+inline constexpr uint32_t kForeignFileSystemA = 62606;   // %1 the file system's name ("a btrfs ...")
+
 // Menu titles without a command id, in the menu section of a module.
 inline constexpr int kMenuDrive = 62900;
 inline constexpr int kMenuFile = 62901;

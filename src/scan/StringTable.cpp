@@ -184,6 +184,13 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62295, u"The file is encrypted: its data was written as stored."},
         {62296, u"The compression unit size is not plausible."},
         {62297, u"Compressed data is damaged: part of the file reads as zeros."},
+        {62600, u"The main boot region is damaged: the backup boot region is used."},
+        {62601, u"The FAT cannot be read: folders and files are taken as contiguous."},
+        {62602, u"%1 entry sets failed their checksum and were left out."},
+        {62603, u"The allocation bitmap covers %1 of %2 clusters: the others count as in use."},
+        {62604, u"No allocation bitmap could be read: every cluster counts as in use."},
+        {62605, u"This volume holds an %1 file system, which this version does not read."},
+        {62606, u"This volume holds a %1 file system, which this version does not read."},
     };
     return table;
 }

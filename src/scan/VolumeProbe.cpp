@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "SectorReader.h"
 
@@ -17,6 +18,7 @@ uint32_t Le32(std::span<const uint8_t> b, size_t at) {
 std::string ProbeFileSystem(std::span<const uint8_t> b) {
     if (b.size() < 512) return {};
     if (std::memcmp(b.data() + 3, "NTFS    ", 8) == 0) return "NTFS";
+    if (std::memcmp(b.data() + 3, "EXFAT   ", 8) == 0) return "exFAT";
 
     // FAT: a jump instruction, a power-of-two cluster size, reserved sectors
     // and FAT size present. The type follows from the cluster count.
@@ -41,6 +43,49 @@ std::string ProbeFileSystem(std::span<const uint8_t> b) {
     return clusters < 4085 ? "FAT12" : "FAT16";
 }
 
+std::string ForeignFileSystem(uint8_t driveCode) {
+    // Each by the magic its own tools write, at the place they write it.
+    struct Magic {
+        uint64_t offset;
+        std::string_view bytes;
+        const char* name;
+    };
+    // Longer magics first: the two-byte ones (ext, HFS+) could be leftovers
+    // under a newer file system that did not wipe them.
+    static constexpr Magic kMagics[] = {
+        {0x10040, "_BHRfS_M", "btrfs"},
+        {0, "XFSB", "XFS"},
+        {32, "NXSB", "APFS"},
+        {0, "LUKS\xBA\xBE", "LUKS"},
+        {0x10034, "ReIsEr", "ReiserFS"},
+        {4086, "SWAPSPACE2", "Linux swap"},
+        {32769, "CD001", "ISO 9660"},
+        {3, "-FVE-FS-", "BitLocker"},
+        {3, "ReFS", "ReFS"},
+        {1024, "\x10\x20\xF5\xF2", "F2FS"},
+        {0, "hsqs", "SquashFS"},
+        {1024 + 0x38, "\x53\xEF", "ext2/3/4"},  // refined below from the feature flags
+        {1024, "H+", "HFS+"},
+        {1024, "HX", "HFS+"},
+    };
+    for (const Magic& m : kMagics) {
+        char found[16] = {};
+        if (!ReadVolumeBytes(driveCode, m.offset, found, m.bytes.size())) continue;
+        if (std::memcmp(found, m.bytes.data(), m.bytes.size()) != 0) continue;
+        if (m.name != std::string_view("ext2/3/4")) return m.name;
+        // ext4 has extents or 64-bit or flex groups among its incompatible
+        // features; ext3 a journal; ext2 neither.
+        uint8_t features[12] = {};
+        if (!ReadVolumeBytes(driveCode, 1024 + 0x5C, features, sizeof features)) return "ext2";
+        const uint32_t compat = Le32(features, 0);
+        const uint32_t incompat = Le32(features, 4);
+        if (incompat & (0x40 | 0x80 | 0x200)) return "ext4";
+        if (compat & 0x4) return "ext3";
+        return "ext2";
+    }
+    return {};
+}
+
 std::string ProbeVolumeWith(const VolumeBytesReader& read) {
     std::array<uint8_t, 512> sector{};
     if (read(0, sector.data(), sector.size())) {
@@ -54,6 +99,13 @@ std::string ProbeVolumeWith(const VolumeBytesReader& read) {
         if (!read(uint64_t(6) * size, sector.data(), sector.size())) continue;
         if (Le16(sector, 0x0B) != size || sector[510] != 0x55 || sector[511] != 0xAA) continue;
         if (ProbeFileSystem(sector) == "FAT32") return "FAT32";
+    }
+    // exFAT keeps a whole backup boot region at sector 12.
+    for (const uint32_t size : {512u, 1024u, 2048u, 4096u}) {
+        if (!read(uint64_t(12) * size, sector.data(), sector.size())) continue;
+        if (ProbeFileSystem(sector) == "exFAT" && sector[0x6C] >= 9 && sector[0x6C] <= 12 &&
+            (1u << sector[0x6C]) == size)
+            return "exFAT";
     }
     return {};
 }

@@ -8,7 +8,7 @@ namespace tamsire {
 
 class ProcessHost;
 
-enum class FileSystemKind { Fat, Ntfs };
+enum class FileSystemKind { Fat, Ntfs, ExFat };
 
 struct ScanTotals {
     uint32_t entryCount = 0;   // entries added

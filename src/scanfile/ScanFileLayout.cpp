@@ -89,6 +89,7 @@ NtfsScanHeader DecodeNtfsHeader(const ScanHeaderBytes& b) {
 ScanFileKind DetectScanFileKind(const ScanHeaderBytes& bytes) {
     if (HasMagic(bytes, kFatMagicOffset, kFatMagic)) return ScanFileKind::Fat;
     if (HasMagic(bytes, kNtfsMagicOffset, kNtfsMagic)) return ScanFileKind::Ntfs;
+    if (HasMagic(bytes, kExFatMagicOffset, kExFatMagic)) return ScanFileKind::ExFat;
     return ScanFileKind::None;
 }
 

@@ -32,10 +32,13 @@ inline constexpr size_t kNtfsMagicOffset = 36;
 inline constexpr size_t kMagicFieldSize = 64;
 inline constexpr std::string_view kFatMagic = "qelmorvintasuprakdowyrnefhilcazotemfat";
 inline constexpr std::string_view kNtfsMagic = "qelmorvintasuprakdowyrnefhilcazotemntfs";
+// exFAT files keep their magic far from both (their layout: ExFatScanFile.h).
+inline constexpr size_t kExFatMagicOffset = 128;
+inline constexpr std::string_view kExFatMagic = "qelmorvintasuprakdowyrnefhilcazotemexfat";
 
 using ScanHeaderBytes = std::array<uint8_t, kScanHeaderSize>;
 
-enum class ScanFileKind { None, Fat, Ntfs };
+enum class ScanFileKind { None, Fat, Ntfs, ExFat };
 
 struct FatScanHeader {
     uint8_t driveCode = 0;
@@ -80,7 +83,7 @@ FatScanHeader DecodeFatHeader(const ScanHeaderBytes& bytes);
 NtfsScanHeader DecodeNtfsHeader(const ScanHeaderBytes& bytes);
 
 // Which variant the header is, by which magic stands where (FAT at 38 is
-// tried first, then NTFS at 36).
+// tried first, then NTFS at 36, then exFAT at 128).
 ScanFileKind DetectScanFileKind(const ScanHeaderBytes& bytes);
 
 void AppendRun(std::vector<uint8_t>& out, const ScanRun& run);

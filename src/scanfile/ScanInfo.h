@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "exfat/ExFatScanner.h"
 #include "fat/FatScanner.h"
 #include "ntfs/NtfsScanner.h"
 #include "scan/ProcessHost.h"
@@ -31,6 +32,8 @@ bool SaveFatScanInfo(const CFatScanner& scanner, ProcessHost& host, const std::s
                      const AskExistingFile& ask = {});
 bool SaveNtfsScanInfo(const CNtfsScanner& scanner, ProcessHost& host, const std::string& path,
                       const AskExistingFile& ask = {});
+bool SaveExFatScanInfo(const CExFatScanner& scanner, ProcessHost& host, const std::string& path,
+                       const AskExistingFile& ask = {});
 // Saves with the host's current scanner; false when there is none.
 bool SaveScanInfo(ProcessHost& host, const std::string& path, const AskExistingFile& ask = {});
 
@@ -49,6 +52,8 @@ bool LoadFatScanInfo(CFatScanner& scanner, ProcessHost& host, const std::string&
                      MarkedTotals* marked = nullptr);
 bool LoadNtfsScanInfo(CNtfsScanner& scanner, ProcessHost& host, const std::string& path,
                       MarkedTotals* marked = nullptr);
+bool LoadExFatScanInfo(CExFatScanner& scanner, ProcessHost& host, const std::string& path,
+                       MarkedTotals* marked = nullptr);
 
 enum class OpenScanResult { Loaded, CannotOpen, Invalid };
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ExFatScanFile.h"
 #include "ScanFileLayout.h"
 #include "ScanFileSource.h"
 #include "ScanFileTexts.h"
@@ -32,23 +33,31 @@ struct CheckedScanFile {
     ScanFileKind kind = ScanFileKind::None;
     FatScanHeader fat;
     NtfsScanHeader ntfs;
+    ExFatScanHeader exfat;
     std::vector<ScanRun> runs;
     EntryRecord first;  // the saved root record
+    // exFAT: the fields after each name, read into `stream`.
+    size_t extraSize = 0;
+    ExFatStreamInfo stream;
 };
 
 enum class CheckResult { Ok, CannotOpen, Invalid };
 
-// Reads one record: its length byte, its block and its name. False at the
-// end of the file or when the record is cut short; such a record is not used.
-bool ReadRecord(ScanFileSource& source, EntryRecord& out) {
+// Reads one record: its length byte, its block, its name and (exFAT) the
+// fields after the name. False at the end of the file or when the record is
+// cut short; such a record is not used.
+bool ReadRecord(ScanFileSource& source, EntryRecord& out, size_t extraSize = 0, ExFatStreamInfo* stream = nullptr) {
     uint8_t fixed[kScanEntryFixedSize];
     if (source.Read(fixed, 1) != 1) return false;
     if (source.Read(fixed + 1, kScanEntryBlockSize) != kScanEntryBlockSize) return false;
     const size_t units = fixed[0];
     uint8_t name[2 * kMaxStoredNameUnits];
     if (source.Read(name, 2 * units) != 2 * units) return false;
+    uint8_t extra[kExFatEntryExtraSize];
+    if (extraSize > 0 && source.Read(extra, extraSize) != extraSize) return false;
     out = DecodeEntryBlock(fixed + 1);
     out.name = DecodeName(name, units);
+    if (extraSize > 0 && stream) DecodeExFatExtra(extra, out, *stream);
     // Only 0, 1 and 2 are marks the views can draw; any other nonzero value
     // still means "marked".
     if (out.markState > kPartlyMarked) out.markState = kMarked;
@@ -67,6 +76,12 @@ CheckResult CheckScanFile(const std::string& path, std::optional<ScanFileKind> e
         file.fat = DecodeFatHeader(header);
         // Both are small enumerations; anything else is not a scan we wrote.
         if (file.fat.fatType > 2 || file.fat.linkingMode > 2) return CheckResult::Invalid;
+    } else if (file.kind == ScanFileKind::ExFat) {
+        file.exfat = DecodeExFatHeader(header);
+        // The geometry is checked as a boot sector would be: recovery reads
+        // the volume by it.
+        if (!ExFatHeaderSound(file.exfat)) return CheckResult::Invalid;
+        file.extraSize = kExFatEntryExtraSize;
     } else {
         file.ntfs = DecodeNtfsHeader(header);
         // The run array is read in full before the entries: its size must
@@ -82,7 +97,7 @@ CheckResult CheckScanFile(const std::string& path, std::optional<ScanFileKind> e
         for (size_t at = 0; at < raw.size(); at += kScanRunSize) file.runs.push_back(DecodeRun(raw.data() + at));
     }
     // Without its root record the file holds no scan to open.
-    if (!ReadRecord(file.source, file.first)) return CheckResult::Invalid;
+    if (!ReadRecord(file.source, file.first, file.extraSize, &file.stream)) return CheckResult::Invalid;
     return CheckResult::Ok;
 }
 
@@ -113,7 +128,7 @@ void CountRecord(const EntryRecord& r, ScanTotals& totals, MarkedTotals& marked)
 // Rebuilds the entry list from a checked file into `totals` (the current
 // scanner's), then ends the process.
 void LoadRecords(ProcessHost& host, CheckedScanFile& file, uint32_t progressMaximum, ScanTotals& totals,
-                 MarkedTotals* markedOut) {
+                 MarkedTotals* markedOut, CExFatScanner* exfat = nullptr) {
     AppState& app = host.App();
     app.m_bAbort = 0;
     app.m_bBusy = 1;
@@ -133,7 +148,8 @@ void LoadRecords(ProcessHost& host, CheckedScanFile& file, uint32_t progressMaxi
     EntryRecord record;
     for (;;) {
         if (!host.PumpWaitingMessages() || app.m_bAbort) break;
-        if (!ReadRecord(file.source, record)) break;
+        if (!ReadRecord(file.source, record, file.extraSize, &file.stream)) break;
+        if (exfat) exfat->streams[record.id] = file.stream;
         CountRecord(record, totals, marked);
         anyMarked = anyMarked || record.markState == kMarked;
         totals.entryCount += 1;
@@ -158,6 +174,12 @@ void LoadNtfs(CNtfsScanner& scanner, ProcessHost& host, CheckedScanFile& file, M
     LoadRecords(host, file, file.ntfs.entryCount, scanner.totals, marked);
 }
 
+void LoadExFat(CExFatScanner& scanner, ProcessHost& host, CheckedScanFile& file, MarkedTotals* marked) {
+    ApplyExFatHeader(scanner, file.exfat);
+    host.App().m_nSelectedDrive = file.exfat.driveCode;
+    LoadRecords(host, file, file.exfat.entryCount, scanner.totals, marked, &scanner);
+}
+
 template <typename Scanner>
 bool LoadOfKind(Scanner& scanner, ProcessHost& host, const std::string& path, ScanFileKind kind,
                 MarkedTotals* marked) {
@@ -170,6 +192,8 @@ bool LoadOfKind(Scanner& scanner, ProcessHost& host, const std::string& path, Sc
     }
     if constexpr (std::is_same_v<Scanner, CFatScanner>)
         LoadFat(scanner, host, file, marked);
+    else if constexpr (std::is_same_v<Scanner, CExFatScanner>)
+        LoadExFat(scanner, host, file, marked);
     else
         LoadNtfs(scanner, host, file, marked);
     return true;
@@ -183,6 +207,10 @@ bool LoadFatScanInfo(CFatScanner& scanner, ProcessHost& host, const std::string&
 
 bool LoadNtfsScanInfo(CNtfsScanner& scanner, ProcessHost& host, const std::string& path, MarkedTotals* marked) {
     return LoadOfKind(scanner, host, path, ScanFileKind::Ntfs, marked);
+}
+
+bool LoadExFatScanInfo(CExFatScanner& scanner, ProcessHost& host, const std::string& path, MarkedTotals* marked) {
+    return LoadOfKind(scanner, host, path, ScanFileKind::ExFat, marked);
 }
 
 OpenScanResult OpenScanInfo(ProcessHost& host, const std::string& path, MarkedTotals* marked) {
@@ -215,6 +243,11 @@ OpenScanResult OpenScanInfo(ProcessHost& host, const std::string& path, MarkedTo
         CFatScanner& fat = *scanner;
         app.scanner = std::move(scanner);
         LoadFat(fat, host, file, marked);
+    } else if (file.kind == ScanFileKind::ExFat) {
+        auto scanner = std::make_unique<CExFatScanner>();
+        CExFatScanner& exfat = *scanner;
+        app.scanner = std::move(scanner);
+        LoadExFat(exfat, host, file, marked);
     } else {
         auto scanner = std::make_unique<CNtfsScanner>();
         CNtfsScanner& ntfs = *scanner;

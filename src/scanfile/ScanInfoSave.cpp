@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ExFatScanFile.h"
 #include "SafeFileWriter.h"
 #include "ScanFileLayout.h"
 #include "ScanFileTexts.h"
@@ -30,10 +31,13 @@ void ReportSaveFailure(ProcessHost& host, const std::string& path, const std::st
     host.ShowMessage(std::u16string(text::kErrorSavingFile) + u" " + FromUtf8(path + ": " + reason));
 }
 
-// The common body of both writers: `head` is the header and, for NTFS, the
+// Appends one record as the file's kind stores it.
+using EntryWriter = std::function<void(std::vector<uint8_t>&, const EntryRecord&)>;
+
+// The common body of the writers: `head` is the header and, for NTFS, the
 // run array that follows it.
 bool SaveWithHead(ProcessHost& host, std::string path, const std::vector<uint8_t>& head,
-                  const AskExistingFile& ask) {
+                  const AskExistingFile& ask, const EntryWriter& append = AppendEntry) {
     AppState& app = host.App();
     if (ask && FileExists(path)) {
         const ExistingFileAnswer answer = ask(path);
@@ -59,7 +63,7 @@ bool SaveWithHead(ProcessHost& host, std::string path, const std::vector<uint8_t
     block.reserve(kWriteBlock + head.size());
     bool ok = true;
     for (const EntryRecord& record : entries) {
-        AppendEntry(block, record);
+        append(block, record);
         if (block.size() >= kWriteBlock) {
             ok = writer.Write(block.data(), block.size());
             block.clear();
@@ -102,9 +106,20 @@ bool SaveNtfsScanInfo(const CNtfsScanner& scanner, ProcessHost& host, const std:
     return SaveWithHead(host, path, head, ask);
 }
 
+bool SaveExFatScanInfo(const CExFatScanner& scanner, ProcessHost& host, const std::string& path,
+                       const AskExistingFile& ask) {
+    const ScanHeaderBytes header = EncodeExFatHeader(ExFatHeaderOf(scanner));
+    return SaveWithHead(host, path, std::vector<uint8_t>(header.begin(), header.end()), ask,
+                        [&scanner](std::vector<uint8_t>& out, const EntryRecord& record) {
+                            AppendExFatEntry(out, record, scanner.StreamOf(record.id));
+                        });
+}
+
 bool SaveScanInfo(ProcessHost& host, const std::string& path, const AskExistingFile& ask) {
     const VolumeScanner* scanner = host.App().scanner.get();
     if (!scanner) return false;
+    if (scanner->Kind() == FileSystemKind::ExFat)
+        return SaveExFatScanInfo(static_cast<const CExFatScanner&>(*scanner), host, path, ask);
     if (scanner->Kind() == FileSystemKind::Fat)
         return SaveFatScanInfo(static_cast<const CFatScanner&>(*scanner), host, path, ask);
     return SaveNtfsScanInfo(static_cast<const CNtfsScanner&>(*scanner), host, path, ask);

@@ -110,8 +110,7 @@ CBrevanoTamsireView::CBrevanoTamsireView(AppState& app, const EntryList& entries
 CBrevanoTamsireView::~CBrevanoTamsireView() = default;
 
 DateStyle CBrevanoTamsireView::CurrentDateStyle() const {
-    if (app_.NtfsActive()) return DateStyle::Ntfs;
-    return (app_.scanner && app_.scanner->KeepsAccessDate()) ? DateStyle::Fat32 : DateStyle::Fat;
+    return DateStyleOf(app_);
 }
 
 QAbstractItemView* CBrevanoTamsireView::ActiveView() const {

@@ -154,6 +154,7 @@ TEST(ExFatHostile, ShortBitmapIsToleratedAndCountsTheRestInUse) {
     EXPECT_TRUE(HasText(scan.host, ids::kExFatBitmapShort));
     // Clusters the bitmap does not cover may hold another file's data now.
     const std::string out = TempDir() + "/short-bitmap";
+    ASSERT_TRUE(Shell("mkdir -p '" + out + "'"));
     const RecoverResult result = scan.Recover(out);
     EXPECT_TRUE(result.ran);
     EXPECT_EQ(ReadWhole(out + "/del1/sub/deep.txt"), Repeated("deep", 10000));
@@ -180,6 +181,7 @@ TEST(ExFatHostile, TruncatedImageGivesWhatItHolds) {
     ASSERT_TRUE(Shell("truncate -s 200K '" + image + "'"));
     ScannedImage scan(image);  // no crash, no hang; the FAT and root fit in it
     const std::string out = TempDir() + "/truncated";
+    ASSERT_TRUE(Shell("mkdir -p '" + out + "'"));
     if (scan.found) scan.Recover(out);
     SUCCEED();
 }
@@ -188,8 +190,9 @@ TEST(ExFatHostile, OtherFileSystemsAreNamedNotCalledCorrupt) {
     if (CaptureCommand("command -v mkfs.ext4").empty()) GTEST_SKIP() << "mkfs.ext4 not installed";
     const std::string image = TempDir() + "/ext4.img";
     ASSERT_TRUE(Shell("truncate -s 8M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1"));
-    const CliResult result = RunCli("scan '" + image + "' 2>&1");
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(RunCli("scan '" + image + "'").exitCode, 2);
+    CliResult result;
+    result.out = CaptureCommand(std::string(TAMSIRE_CLI) + " scan '" + image + "' 2>&1");
     EXPECT_NE(result.out.find("This volume holds an ext4 file system, which this version does not read."),
               std::string::npos)
         << result.out;

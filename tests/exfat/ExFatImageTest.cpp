@@ -92,7 +92,9 @@ TEST(ExFatImage, DeletedEntriesMatchTheSleuthKit) {
         }
         for (const std::string& row : Rows(Tsv("scan '" + image + "'"))) {
             const auto parts = SplitText(row, '|');
-            if (parts[1] == "1" && parts[2] == "file") EXPECT_EQ(sizes[parts[0]], parts[3]) << parts[0];
+            if (parts[1] == "1" && parts[2] == "file") {
+                EXPECT_EQ(sizes[parts[0]], parts[3]) << parts[0];
+            }
         }
     }
 }
@@ -101,13 +103,13 @@ TEST(ExFatImage, RecoveredBytesAreTheOnesWritten) {
     ScannedImage scan(FixtureImage("exfat-tree.img"));
     ASSERT_TRUE(scan.found);
     const std::string out = TempDir() + "/out";
+    ASSERT_TRUE(Shell("mkdir -p '" + out + "'"));
     const RecoverResult result = scan.Recover(out);
     ASSERT_TRUE(result.ran);
     const auto files = FilesBelow(out);
     const std::map<std::string, std::string> expected = {
         {"docs/reports/2023/gone-deep.txt", Repeated("deep and deleted", 5000)},
         {"Ünïcödé ordner/gelöscht.txt", Repeated("weg", 7777)},
-        {kLong, Repeated("long", 64)},
         {"empty-deleted.txt", ""},
         {"del1/top.txt", Repeated("top", 1500)},
         {"del1/sub/deep.txt", Repeated("deep", 10000)},
@@ -120,6 +122,11 @@ TEST(ExFatImage, RecoveredBytesAreTheOnesWritten) {
         ASSERT_NE(it, files.end()) << path;
         EXPECT_EQ(Md5(it->second), Md5(bytes)) << path;
     }
+    // The 255-unit name is written shortened (room for a collision suffix).
+    size_t longNames = 0;
+    for (const auto& [path, bytes] : files)
+        if (path.rfind("LLLLLLLLLL", 0) == 0 && bytes == Repeated("long", 64)) ++longNames;
+    EXPECT_EQ(longNames, 1u);
     // The newer docs/reuser.txt took victim.txt's clusters: recovered, but
     // said to be possibly overwritten, and it holds the newer words.
     const auto overwritten = RowsWithStatus(scan.host, Text(u"May be overwritten"));

@@ -25,7 +25,7 @@ TEST(ExFatTime, LocalTimeTenMillisecondsAndOffset) {
     const Case cases[] = {
         {Stamp(2024, 2, 29, 13, 5, 2), 0, 0x00, "29-02-2024 13:05:02"},         // no offset: taken as it stands
         {Stamp(2024, 2, 29, 13, 5, 2), 150, 0x00, "29-02-2024 13:05:03"},       // +1.5 s
-        {Stamp(2024, 2, 29, 1, 0, 0), 0, 0x80 | 8, "29-02-2024 23:00:00"},     // UTC+2: two hours earlier
+        {Stamp(2024, 2, 29, 1, 0, 0), 0, 0x80 | 8, "28-02-2024 23:00:00"},     // UTC+2: two hours earlier
         {Stamp(2024, 3, 1, 0, 30, 0), 0, 0x80 | 0x7C, "01-03-2024 01:30:00"},  // UTC-1 (-4 steps)
         {Stamp(1980, 1, 1, 0, 0, 0), 0, 0x00, "01-01-1980 00:00:00"},
     };

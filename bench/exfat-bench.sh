@@ -49,7 +49,8 @@ median_seconds() {
   local walls=() cpus=()
   for _ in $(seq "$RUNS"); do
     local out
-    out=$( { /usr/bin/time -f "%e %U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+    out=$(tail -1 "$work/time.txt")
     walls+=($(echo "$out" | awk '{print $1}'))
     cpus+=($(echo "$out" | awk '{printf "%.2f", $2 + $3}'))
   done

@@ -44,9 +44,7 @@ std::string SampleImage() {
 }
 
 std::string Tsv(const ProcessHost& host, const AppState& app) {
-    DateStyle style = DateStyle::Fat;
-    if (app.NtfsActive()) style = DateStyle::Ntfs;
-    else if (app.scanner && app.scanner->KeepsAccessDate()) style = DateStyle::Fat32;
+    const DateStyle style = DateStyleOf(app);
     char* buffer = nullptr;
     size_t size = 0;
     FILE* out = ::open_memstream(&buffer, &size);
@@ -166,7 +164,7 @@ TEST_F(MainFrameTest, ScansThroughTheWindowMatchTheCommandLine) {
                                {test::FixtureImage("disk-gpt.img"), 1}};
     for (const char* name : {"fat12.img", "fat12-fatdiff.img", "fat16.img", "fat16-loops.img", "fat32.img",
                              "fat32-badboot.img", "ntfs-small.img", "ntfs-tree.img", "dftt/6-fat-undel.dd",
-                             "dftt/7-ntfs-undel.dd"})
+                             "dftt/7-ntfs-undel.dd", "exfat-tree.img", "exfat-512.img"})
         cases.push_back({test::FixtureImage(name), std::nullopt});
 
     int scanned = 0;

@@ -6,7 +6,9 @@
 #include "exfat/ExFatBootRegion.h"
 #include "exfat/ExFatEntrySet.h"
 #include "exfat/ExFatTime.h"
+#include "drives/ScanStart.h"
 #include "scan/EntryFormat.h"
+#include "scan/VolumeProbe.h"
 
 namespace tamsire::exfat {
 namespace {
@@ -91,3 +93,22 @@ TEST(ExFatEntrySet, ChecksumWithInUseBitsRestored) {
 
 }  // namespace
 }  // namespace tamsire::exfat
+
+namespace tamsire {
+namespace {
+
+TEST(ForeignFileSystem, NamedWithTheRightArticle) {
+    EXPECT_EQ(ForeignFileSystemText("ext4"), u"This volume holds an ext4 file system, which this version does not read.");
+    EXPECT_EQ(ForeignFileSystemText("btrfs"), u"This volume holds a btrfs file system, which this version does not read.");
+    EXPECT_EQ(ForeignFileSystemText("HFS+"), u"This volume holds an HFS+ file system, which this version does not read.");
+}
+
+TEST(ForeignFileSystem, ProbeTellsExFatFromFat) {
+    std::vector<uint8_t> sector(512, 0);
+    const uint8_t head[] = {0xEB, 0x76, 0x90, 'E', 'X', 'F', 'A', 'T', ' ', ' ', ' '};
+    std::copy(std::begin(head), std::end(head), sector.begin());
+    EXPECT_EQ(ProbeFileSystem(sector), "exFAT");
+}
+
+}  // namespace
+}  // namespace tamsire

@@ -47,11 +47,12 @@ bool Readable(const std::string& path) {
 bool AssignSource(const std::string& path, int partition, uint64_t& bytes) {
     if (!Readable(path)) return false;
     VolumeSource volume;
-    if (std::string error; !ResolveScanSource(path, partition, volume, bytes, error)) {
+    std::shared_ptr<ByteSource> opened;
+    if (std::string error; !ResolveScanSource(path, partition, volume, bytes, error, &opened)) {
         std::fprintf(stderr, "tamsire: %s", error.c_str());
         return false;
     }
-    VolumeTable::Assign(0, volume);
+    VolumeTable::Assign(0, volume, opened);
     return true;
 }
 

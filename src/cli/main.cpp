@@ -67,11 +67,12 @@ int RunScanCommand(const std::string& source, const OutputOptions& out) {
     }
     VolumeSource volume;
     uint64_t bytes = 0;
-    if (std::string error; !ResolveScanSource(source, out.partition, volume, bytes, error)) {
+    std::shared_ptr<ByteSource> opened;
+    if (std::string error; !ResolveScanSource(source, out.partition, volume, bytes, error, &opened)) {
         std::fprintf(stderr, "tamsire: %s", error.c_str());
         return kExitError;
     }
-    VolumeTable::Assign(0, volume);
+    VolumeTable::Assign(0, volume, opened);
     ScanTarget target;
     target.driveCode = 0;
     target.fileSystem = ProbeVolume(0);

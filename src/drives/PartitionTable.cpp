@@ -1,10 +1,5 @@
 #include "PartitionTable.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -17,6 +12,7 @@ namespace tamsire {
 
 namespace {
 
+// The boot record is 512 bytes whatever the disk's sector size.
 constexpr uint64_t kSector = 512;
 // A chain of logical partitions longer than this is taken as corrupt (or a
 // loop) rather than followed further.
@@ -32,13 +28,13 @@ bool IsExtendedType(uint8_t type) { return type == 0x05 || type == 0x0F || type 
 // Adds a partition when it starts inside the disk; its length is cut to the
 // disk's end.
 void AddClamped(std::vector<PartitionEntry>& out, int number, uint64_t startLba, uint64_t sectors,
-                uint64_t diskBytes, std::string typeText) {
+                uint64_t diskBytes, uint64_t unit, std::string typeText) {
     if (sectors == 0 || startLba == 0) return;
-    if (startLba > diskBytes / kSector) return;
-    const uint64_t offset = startLba * kSector;
+    if (startLba > diskBytes / unit) return;
+    const uint64_t offset = startLba * unit;
     if (offset >= diskBytes) return;
-    uint64_t length = sectors > (diskBytes - offset) / kSector ? (diskBytes - offset) : sectors * kSector;
-    if (length < kSector) return;
+    uint64_t length = sectors > (diskBytes - offset) / unit ? (diskBytes - offset) : sectors * unit;
+    if (length < unit) return;
     out.push_back(PartitionEntry{number, offset, length, std::move(typeText)});
 }
 
@@ -65,20 +61,22 @@ std::string GptTypeText(const uint8_t* guid) {
     return "GPT " + id;
 }
 
-std::vector<PartitionEntry> ReadGpt(const DiskReader& read, uint64_t diskBytes) {
+// The GPT whose header is at LBA 1 in sectors of `unit` bytes; empty when
+// there is none.
+std::vector<PartitionEntry> ReadGptIn(const DiskReader& read, uint64_t diskBytes, uint64_t unit) {
     std::vector<PartitionEntry> out;
-    std::array<uint8_t, kSector> header{};
-    if (diskBytes < 2 * kSector || !read(kSector, header.data(), header.size())) return out;
+    std::array<uint8_t, 512> header{};
+    if (diskBytes < 2 * unit || !read(unit, header.data(), header.size())) return out;
     if (std::memcmp(header.data(), "EFI PART", 8) != 0) return out;
     const uint64_t entriesLba = Le64(&header[72]);
     const uint32_t count = Le32(&header[80]);
     const uint32_t entrySize = Le32(&header[84]);
     if (entrySize < 128 || entrySize > 4096 || entrySize % 8 != 0 || count == 0 || count > kMaxGptEntries) return out;
-    if (entriesLba == 0 || entriesLba >= diskBytes / kSector) return out;
+    if (entriesLba == 0 || entriesLba >= diskBytes / unit) return out;
     const uint64_t tableBytes = uint64_t(count) * entrySize;
-    if (tableBytes > diskBytes - entriesLba * kSector) return out;
+    if (tableBytes > diskBytes - entriesLba * unit) return out;
     std::vector<uint8_t> table(tableBytes);
-    if (!read(entriesLba * kSector, table.data(), table.size())) return out;
+    if (!read(entriesLba * unit, table.data(), table.size())) return out;
     static const std::array<uint8_t, 16> unused{};
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = table.data() + uint64_t(i) * entrySize;
@@ -86,26 +84,36 @@ std::vector<PartitionEntry> ReadGpt(const DiskReader& read, uint64_t diskBytes) 
         const uint64_t first = Le64(e + 32);
         const uint64_t last = Le64(e + 40);
         if (last < first) continue;
-        AddClamped(out, int(i + 1), first, last - first + 1, diskBytes, GptTypeText(e));
+        AddClamped(out, int(i + 1), first, last - first + 1, diskBytes, unit, GptTypeText(e));
     }
+    return out;
+}
+
+// The GPT counts in the disk's logical sectors. An image of a disk with
+// 4096-byte sectors usually comes without saying so, so the other size is
+// tried when the header is not where the given size puts it.
+std::vector<PartitionEntry> ReadGpt(const DiskReader& read, uint64_t diskBytes, uint64_t unit) {
+    auto out = ReadGptIn(read, diskBytes, unit);
+    if (out.empty()) out = ReadGptIn(read, diskBytes, unit == 4096 ? 512 : 4096);
     return out;
 }
 
 // The logical partitions inside the extended partition at `extStart`: a
 // chain of boot records, each naming one partition and the next record.
-void ReadLogical(const DiskReader& read, uint64_t diskBytes, uint64_t extStart, std::vector<PartitionEntry>& out) {
+void ReadLogical(const DiskReader& read, uint64_t diskBytes, uint64_t unit, uint64_t extStart,
+                 std::vector<PartitionEntry>& out) {
     std::set<uint64_t> visited;
     uint64_t ebr = extStart;
     int number = 5;
     for (int step = 0; step < kMaxLogical; ++step) {
-        if (ebr >= diskBytes / kSector || !visited.insert(ebr).second) return;
+        if (ebr >= diskBytes / unit || !visited.insert(ebr).second) return;
         std::array<uint8_t, kSector> s{};
-        if (!read(ebr * kSector, s.data(), s.size())) return;
+        if (!read(ebr * unit, s.data(), s.size())) return;
         if (s[510] != 0x55 || s[511] != 0xAA) return;
         const uint8_t* first = &s[446];
         const uint8_t* next = &s[462];
         if (first[4] != 0 && !IsExtendedType(first[4]))
-            AddClamped(out, number++, ebr + Le32(first + 8), Le32(first + 12), diskBytes, MbrTypeText(first[4]));
+            AddClamped(out, number++, ebr + Le32(first + 8), Le32(first + 12), diskBytes, unit, MbrTypeText(first[4]));
         if (next[4] == 0 || !IsExtendedType(next[4])) return;
         ebr = extStart + Le32(next + 8);
     }
@@ -113,7 +121,8 @@ void ReadLogical(const DiskReader& read, uint64_t diskBytes, uint64_t extStart, 
 
 }  // namespace
 
-std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes) {
+std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes, uint32_t sectorSize) {
+    const uint64_t unit = sectorSize >= 512 && sectorSize <= 65536 && (sectorSize & (sectorSize - 1)) == 0 ? sectorSize : 512;
     std::vector<PartitionEntry> out;
     std::array<uint8_t, kSector> mbr{};
     if (diskBytes < kSector || !read(0, mbr.data(), mbr.size())) return out;
@@ -125,77 +134,48 @@ std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t 
         if (status != 0x00 && status != 0x80) return out;
     }
     for (int i = 0; i < 4; ++i)
-        if (mbr[446 + 16 * i + 4] == 0xEE) return ReadGpt(read, diskBytes);
+        if (mbr[446 + 16 * i + 4] == 0xEE) return ReadGpt(read, diskBytes, unit);
     for (int i = 0; i < 4; ++i) {
         const uint8_t* e = &mbr[446 + 16 * i];
         const uint8_t type = e[4];
         if (type == 0) continue;
         if (IsExtendedType(type)) continue;
-        AddClamped(out, i + 1, Le32(e + 8), Le32(e + 12), diskBytes, MbrTypeText(type));
+        AddClamped(out, i + 1, Le32(e + 8), Le32(e + 12), diskBytes, unit, MbrTypeText(type));
     }
     for (int i = 0; i < 4; ++i) {
         const uint8_t* e = &mbr[446 + 16 * i];
-        if (IsExtendedType(e[4]) && Le32(e + 8) != 0) ReadLogical(read, diskBytes, Le32(e + 8), out);
+        if (IsExtendedType(e[4]) && Le32(e + 8) != 0) ReadLogical(read, diskBytes, unit, Le32(e + 8), out);
     }
     return out;
 }
 
-namespace {
-
-// A read-only descriptor closed on scope exit.
-struct ReadOnlyFile {
-    int fd = -1;
-    explicit ReadOnlyFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    uint64_t Size() const {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) return 0;
-        if (S_ISBLK(st.st_mode)) {
-            uint64_t bytes = 0;
-            return ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 ? bytes : 0;
-        }
-        return st.st_size > 0 ? uint64_t(st.st_size) : 0;
-    }
-    bool Read(uint64_t offset, void* buffer, size_t count) const {
-        auto* out = static_cast<uint8_t*>(buffer);
-        while (count > 0) {
-            const ssize_t got = ::pread(fd, out, count, off_t(offset));
-            if (got <= 0) return false;
-            out += got;
-            offset += uint64_t(got);
-            count -= size_t(got);
-        }
-        return true;
-    }
-};
-
-}  // namespace
+std::vector<PartitionEntry> ReadPartitionTableOf(ByteSource& source) {
+    return ReadPartitionTable([&](uint64_t offset, void* buffer, size_t count) { return source.ReadAt(offset, buffer, count); },
+                              source.Size(), source.SectorSize());
+}
 
 std::vector<PartitionEntry> ReadPartitionTableOf(const std::string& path) {
-    ReadOnlyFile file(path);
-    if (file.fd < 0) return {};
-    const uint64_t size = file.Size();
-    return ReadPartitionTable([&](uint64_t offset, void* buffer, size_t count) { return file.Read(offset, buffer, count); },
-                              size);
+    auto source = OpenSource(path);
+    return source ? ReadPartitionTableOf(*source) : std::vector<PartitionEntry>{};
 }
 
 uint64_t SourceBytes(const std::string& path) {
-    ReadOnlyFile file(path);
-    return file.fd < 0 ? 0 : file.Size();
+    auto source = OpenSource(path);
+    return source ? source->Size() : 0;
+}
+
+std::string ProbeFileSystemAt(ByteSource& source, uint64_t byteOffset) {
+    return ProbeVolumeWith([&](uint64_t offset, void* buffer, size_t count) {
+        return offset <= UINT64_MAX - byteOffset && source.ReadAt(byteOffset + offset, buffer, count);
+    });
 }
 
 std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset) {
-    ReadOnlyFile file(path);
-    if (file.fd < 0) return {};
-    return ProbeVolumeWith([&](uint64_t offset, void* buffer, size_t count) {
-        return file.Read(byteOffset + offset, buffer, count);
-    });
+    auto source = OpenSource(path);
+    return source ? ProbeFileSystemAt(*source, byteOffset) : std::string();
 }
+
+bool IsVolumeImage(ByteSource& source) { return !ProbeFileSystemAt(source, 0).empty(); }
 
 bool IsVolumeImage(const std::string& path) { return !ProbeFileSystemAt(path, 0).empty(); }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/ByteSource.h"
+
 namespace tamsire {
 
 struct PartitionEntry {
@@ -20,24 +22,30 @@ struct PartitionEntry {
 // Reads `byteCount` bytes at byte `offset`; false when they are not all there.
 using DiskReader = std::function<bool(uint64_t offset, void* buffer, size_t byteCount)>;
 
-// The partitions of a disk of `diskBytes` bytes, in table order. Empty when
-// sector 0 holds no partition table (a volume image, for instance). Entries
-// that reach past the disk's end are cut to it; empty or out-of-disk entries
-// are left out. Never reads outside [0, diskBytes).
-std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes);
+// The partitions of a disk of `diskBytes` bytes whose logical sectors are
+// `sectorSize` bytes (the unit of the table's numbers), in table order.
+// Empty when sector 0 holds no partition table (a volume image, for
+// instance). Entries that reach past the disk's end are cut to it; empty or
+// out-of-disk entries are left out. Never reads outside [0, diskBytes).
+std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes, uint32_t sectorSize = 512);
 
-// The same for a file or block device opened read-only.
+// The same for a source (a file, device or disk image container); the path
+// forms open it read-only through the installed source opener.
+std::vector<PartitionEntry> ReadPartitionTableOf(ByteSource& source);
 std::vector<PartitionEntry> ReadPartitionTableOf(const std::string& path);
 
-// The size in bytes of an image file or a block device (0 when unknown).
+// The size in bytes of an image file, block device or container's disk (0
+// when unknown or it cannot be opened).
 uint64_t SourceBytes(const std::string& path);
 
-// The file system whose boot sector sits at `byteOffset` of `path`
+// The file system whose boot sector sits at `byteOffset` of the source
 // ("FAT16", "NTFS", ...; "" when none is recognised or it cannot be read).
+std::string ProbeFileSystemAt(ByteSource& source, uint64_t byteOffset);
 std::string ProbeFileSystemAt(const std::string& path, uint64_t byteOffset);
 
-// True when sector 0 of `path` is itself a FAT or NTFS boot sector: the
+// True when sector 0 of the source is itself a FAT or NTFS boot sector: the
 // source is one volume, whatever partition-like bytes its sector 0 holds.
+bool IsVolumeImage(ByteSource& source);
 bool IsVolumeImage(const std::string& path);
 
 }  // namespace tamsire

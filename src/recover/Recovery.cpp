@@ -17,6 +17,7 @@
 #include "OutputTree.h"
 #include "RecoverTexts.h"
 #include "SourceGuard.h"
+#include "scan/SectorReader.h"
 #include "scan/Strings.h"
 #include "scan/TextUtil.h"
 #include "scan/VolumeTable.h"
@@ -400,8 +401,11 @@ RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request) {
     if (!app.scanner || host.Entries().Empty()) return tell(kNoScan);
     const RecoverySet set = SelectForRecovery(host.Entries(), request.scope, request.filter);
     if (set.files.empty() && set.folders.empty()) return tell(kNothingToRecover);
-    const auto source = VolumeTable::Lookup(app.scanner->driveCode);
+    auto source = VolumeTable::Lookup(app.scanner->driveCode);
     if (!source) return tell(kDriveUnavailable);
+    // A container's volume offsets are inside the disk it holds: all of its
+    // file is what must not be written to.
+    if (IsContainerKind(VolumeSourceKind(app.scanner->driveCode))) source->byteOffset = source->byteLength = 0;
     if (!PrepareDestination(host, *source, request, result)) return result;
 
     RecoveryRun run(host, request, result);

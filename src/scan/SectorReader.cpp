@@ -1,30 +1,23 @@
 #include "SectorReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
-
 #include "VolumeTable.h"
 
 namespace tamsire {
 
 namespace {
 
-// One handle stays open while the same source is read again and again: a
-// scan issues many thousands of reads, and reopening a device for each of
-// them costs a system call pair per read and nothing else.
+// One source stays open while the same volume is read again and again: a
+// scan issues many thousands of reads, and reopening a device (or parsing a
+// container's tables) for each of them would cost more than the reads.
 struct OpenHandle {
-    int fd = -1;
+    std::shared_ptr<ByteSource> source;
     uint8_t code = 0;
-    VolumeSource source;
+    uint64_t generation = 0;  // of the volume table when it was opened
+    VolumeSource where;
 
-    ~OpenHandle() { Close(); }
     void Close() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+        source.reset();
+        generation = 0;
     }
 };
 
@@ -33,78 +26,64 @@ OpenHandle& Cached() {
     return handle;
 }
 
-bool SameSource(const VolumeSource& a, const VolumeSource& b) {
-    return a.path == b.path && a.byteOffset == b.byteOffset && a.byteLength == b.byteLength;
-}
-
-}  // namespace
-
-int OpenVolume(uint8_t driveCode) {
-    auto source = VolumeTable::Lookup(driveCode);
-    if (!source || source->path.empty()) return -1;
-    return ::open(source->path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-namespace {
-
-// The open handle for `driveCode`, reopened when the code now names another
-// source; nullptr when it cannot be opened.
+// The open source for `driveCode`, reopened when the table changed since;
+// nullptr when it cannot be opened.
 OpenHandle* HandleFor(uint8_t driveCode) {
-    auto source = VolumeTable::Lookup(driveCode);
-    if (!source) return nullptr;
     OpenHandle& handle = Cached();
-    if (handle.fd < 0 || handle.code != driveCode || !SameSource(handle.source, *source)) {
-        handle.Close();
-        handle.fd = OpenVolume(driveCode);
-        if (handle.fd < 0) return nullptr;
-        handle.code = driveCode;
-        handle.source = *source;
-    }
+    const uint64_t generation = VolumeTable::Generation();
+    if (handle.source && handle.code == driveCode && handle.generation == generation) return &handle;
+    handle.Close();
+    auto where = VolumeTable::Lookup(driveCode);
+    if (!where) return nullptr;
+    handle.source = OpenVolume(driveCode);
+    if (!handle.source) return nullptr;
+    handle.code = driveCode;
+    handle.generation = generation;
+    handle.where = std::move(*where);
     return &handle;
 }
 
 }  // namespace
 
+std::shared_ptr<ByteSource> OpenVolume(uint8_t driveCode) {
+    if (auto held = VolumeTable::HeldSource(driveCode)) return held;
+    auto where = VolumeTable::Lookup(driveCode);
+    if (!where || where->path.empty()) return nullptr;
+    return OpenSource(where->path);
+}
+
 bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_t byteCount) {
     if (buffer == nullptr) return false;
     OpenHandle* handle = HandleFor(driveCode);
     if (handle == nullptr) return false;
-    const VolumeSource& source = handle->source;
+    const VolumeSource& where = handle->where;
 
-    if (source.byteLength != 0 &&
-        (byteOffset > source.byteLength || byteCount > source.byteLength - byteOffset))
+    if (where.byteLength != 0 && (byteOffset > where.byteLength || byteCount > where.byteLength - byteOffset))
         return false;
-    if (byteOffset > UINT64_MAX - source.byteOffset) return false;
-    const uint64_t offset = source.byteOffset + byteOffset;
+    if (byteOffset > UINT64_MAX - where.byteOffset) return false;
+    const uint64_t offset = where.byteOffset + byteOffset;
     if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return false;
-
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < byteCount) {
-        const ssize_t got = ::pread(handle->fd, out + done, byteCount - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;  // error, or the end came before the request was met
-        done += static_cast<size_t>(got);
-    }
-    return true;
+    return handle->source->ReadAt(offset, buffer, byteCount);
 }
 
 std::optional<uint64_t> VolumeByteSize(uint8_t driveCode) {
     OpenHandle* handle = HandleFor(driveCode);
     if (handle == nullptr) return std::nullopt;
-    struct stat st {};
-    if (::fstat(handle->fd, &st) != 0) return std::nullopt;
-    uint64_t end = 0;
-    if (S_ISBLK(st.st_mode)) {
-        const off_t size = ::lseek(handle->fd, 0, SEEK_END);
-        if (size < 0) return std::nullopt;
-        end = uint64_t(size);
-    } else {
-        end = uint64_t(st.st_size);
-    }
-    const VolumeSource& source = handle->source;
-    const uint64_t held = end > source.byteOffset ? end - source.byteOffset : 0;
-    return source.byteLength != 0 && source.byteLength < held ? source.byteLength : held;
+    const uint64_t end = handle->source->Size();
+    const VolumeSource& where = handle->where;
+    const uint64_t held = end > where.byteOffset ? end - where.byteOffset : 0;
+    return where.byteLength != 0 && where.byteLength < held ? where.byteLength : held;
+}
+
+std::optional<uint32_t> VolumeSectorSize(uint8_t driveCode) {
+    OpenHandle* handle = HandleFor(driveCode);
+    if (handle == nullptr) return std::nullopt;
+    return handle->source->SectorSize();
+}
+
+std::string VolumeSourceKind(uint8_t driveCode) {
+    OpenHandle* handle = HandleFor(driveCode);
+    return handle ? handle->source->Kind() : std::string();
 }
 
 bool ReadSectors(uint8_t driveCode, uint64_t firstSector, void* buffer, size_t byteCount) {

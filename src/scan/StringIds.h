@@ -163,6 +163,15 @@ inline constexpr uint32_t kExFatNoBitmap = 62604;
 inline constexpr uint32_t kForeignFileSystemAn = 62605;  // %1 the file system's name ("an ext4 ...")
 inline constexpr uint32_t kForeignFileSystemA = 62606;   // %1 the file system's name ("a btrfs ...")
 
+// Sources that cannot be opened: disk image containers.
+inline constexpr uint32_t kSourceDamaged = 62400;        // %1 path, %2 format, %3 what the library said
+inline constexpr uint32_t kSourceEncrypted = 62401;      // %1 path, %2 format
+inline constexpr uint32_t kSourceParentMissing = 62402;  // %1 path, %2 format, %3 the parent's name
+inline constexpr uint32_t kSourceNeedsParent = 62403;    // %1 path, %2 format
+inline constexpr uint32_t kSourceExtentMissing = 62404;  // %1 path, %2 format, %3 what the library said
+inline constexpr uint32_t kSourceUnsupported = 62405;    // %1 path, %2 format, %3 why
+inline constexpr uint32_t kSourceWrongParent = 62406;    // %1 path, %2 format, %3 the parent found
+
 // Menu titles without a command id, in the menu section of a module.
 inline constexpr int kMenuDrive = 62900;
 inline constexpr int kMenuFile = 62901;

@@ -191,6 +191,13 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62604, u"No allocation bitmap could be read: every cluster counts as in use."},
         {62605, u"This volume holds an %1 file system, which this version does not read."},
         {62606, u"This volume holds a %1 file system, which this version does not read."},
+        {62400, u"%1 is a %2 image that cannot be read: it is damaged or incomplete (%3)."},
+        {62401, u"%1 is an encrypted %2 image. Its data cannot be read until it is decrypted (for example with qemu-img convert and its key)."},
+        {62402, u"%1 is a %2 image that holds only the changes to a parent image, and the parent %3 cannot be found. Put the parent image in the same folder and open it again."},
+        {62403, u"%1 is a %2 snapshot that holds only the changes to a parent image, which this version cannot read with it. Open a consolidated copy instead (for example made with qemu-img convert)."},
+        {62404, u"%1 is a %2 image whose data files are not all there (%3). Put all of its files in the same folder and open it again."},
+        {62405, u"%1 is a %2 image that this version does not read: %3."},
+        {62406, u"%1 is a %2 image that holds only the changes to a parent image, but %3 is not the parent it was made from (it was changed since, or it is another image)."},
     };
     return table;
 }

@@ -12,9 +12,25 @@ namespace tamsire {
 
 namespace {
 
-std::array<std::optional<VolumeSource>, VolumeTable::kMaxVolumes>& Rows() {
-    static std::array<std::optional<VolumeSource>, VolumeTable::kMaxVolumes> rows;
+struct Row {
+    VolumeSource source;
+    std::shared_ptr<ByteSource> held;
+};
+
+std::array<std::optional<Row>, VolumeTable::kMaxVolumes>& Rows() {
+    static std::array<std::optional<Row>, VolumeTable::kMaxVolumes> rows;
     return rows;
+}
+
+uint64_t& GenerationCounter() {
+    static uint64_t generation = 1;
+    return generation;
+}
+
+// Every change of a row ends what was opened for it.
+void Changed() {
+    ++GenerationCounter();
+    CloseVolumes();
 }
 
 // Whole disks as /sys/block lists them, sorted, skipping virtual devices.
@@ -34,46 +50,57 @@ std::vector<std::string> WholeDisks() {
 
 }  // namespace
 
-std::optional<uint8_t> VolumeTable::Register(const VolumeSource& source) {
+std::optional<uint8_t> VolumeTable::Register(const VolumeSource& source, std::shared_ptr<ByteSource> held) {
     auto& rows = Rows();
     for (int code = 0; code < kMaxVolumes; ++code) {
         const auto& row = rows[code];
-        if (row && row->path == source.path && row->byteOffset == source.byteOffset) {
-            rows[code] = source;
-            CloseVolumes();
+        if (row && row->source.path == source.path && row->source.byteOffset == source.byteOffset) {
+            rows[code] = Row{source, std::move(held)};
+            Changed();
             return static_cast<uint8_t>(code);
         }
     }
     for (int code = 0; code < kMaxVolumes; ++code) {
         if (!rows[code]) {
-            rows[code] = source;
+            rows[code] = Row{source, std::move(held)};
+            Changed();
             return static_cast<uint8_t>(code);
         }
     }
     return std::nullopt;
 }
 
-void VolumeTable::Assign(uint8_t code, const VolumeSource& source) {
+void VolumeTable::Assign(uint8_t code, const VolumeSource& source, std::shared_ptr<ByteSource> held) {
     if (code < kMaxVolumes) {
-        Rows()[code] = source;
-        CloseVolumes();
+        Rows()[code] = Row{source, std::move(held)};
+        Changed();
     }
 }
 
 void VolumeTable::Forget(uint8_t code) {
     if (code < kMaxVolumes) {
         Rows()[code].reset();
-        CloseVolumes();
+        Changed();
     }
 }
 
 void VolumeTable::Reset() {
     for (auto& row : Rows()) row.reset();
-    CloseVolumes();
+    Changed();
 }
 
+std::shared_ptr<ByteSource> VolumeTable::HeldSource(uint8_t code) {
+    if (code < kMaxVolumes && Rows()[code]) return Rows()[code]->held;
+    return nullptr;
+}
+
+uint64_t VolumeTable::Generation() { return GenerationCounter(); }
+
 std::optional<VolumeSource> VolumeTable::Lookup(uint8_t code) {
-    if (code < kMaxVolumes) return Rows()[code];
+    if (code < kMaxVolumes) {
+        if (const auto& row = Rows()[code]) return row->source;
+        return std::nullopt;
+    }
     const auto disks = WholeDisks();
     const size_t number = code - kMaxVolumes;
     if (number < disks.size()) return VolumeSource{disks[number], 0, 0};

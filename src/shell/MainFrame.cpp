@@ -52,6 +52,7 @@
 #include "scan/VolumeProbe.h"
 #include "scanfile/ScanInfo.h"
 #include "scanfile/ScanName.h"
+#include "sources/Sources.h"
 #include "views/BrowseCommands.h"
 #include "views/MarkCommands.h"
 
@@ -551,7 +552,8 @@ QString CMainFrame::ChooseFile(FileDialogKind kind) {
     case FileDialogKind::OpenImage:
         return QFileDialog::getOpenFileName(this, Q(LoadString(ids::kOpenDiskImageTitle)), QString(),
                                             Q(LoadString(ids::kDiskImages)) +
-                                                QStringLiteral(" (*.img *.dd *.raw *.bin *.iso *.001);;") +
+                                                QStringLiteral(" (*.img *.dd *.raw *.bin *.iso *.001 *.E01 *.e01 *.Ex01 *.ex01 *.vhd *.VHD *.vhdx "
+                                                               "*.VHDX *.vmdk *.VMDK *.qcow2 *.qcow *.QCOW2);;") +
                                                 Q(LoadString(ids::kAllFiles)) + QStringLiteral(" (*)"));
     }
     return {};
@@ -627,10 +629,18 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
     const std::string file = StdPath(path);
     if (!ConfirmCanRead(file)) return false;
 
+    // Opened once here, so that a container that cannot be read (damaged,
+    // encrypted, missing its parent image) says so before anything starts.
+    SourceError why;
+    const std::unique_ptr<ByteSource> disk = OpenSource(file, why);
+    if (!disk) {
+        Ask(Q(SourceErrorText(file, why)), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     ScanSource source;
-    source.typeText = "IMAGE";
+    source.typeText = disk->Kind();
     const std::vector<PartitionEntry> partitions =
-        IsVolumeImage(file) ? std::vector<PartitionEntry>{} : ReadPartitionTableOf(file);
+        IsVolumeImage(*disk) ? std::vector<PartitionEntry>{} : ReadPartitionTableOf(*disk);
     if (!partitions.empty()) {
         int index = -1;
         if (partition) {
@@ -643,7 +653,7 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
             }
         } else {
             std::vector<std::string> fileSystems;
-            for (const PartitionEntry& p : partitions) fileSystems.push_back(ProbeFileSystemAt(file, p.byteOffset));
+            for (const PartitionEntry& p : partitions) fileSystems.push_back(ProbeFileSystemAt(*disk, p.byteOffset));
             CPartitionDlg dialog(path, partitions, fileSystems, this);
             if (dialog.exec() != QDialog::Accepted) return false;
             index = dialog.SelectedIndex();
@@ -660,7 +670,7 @@ bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition
         Ask(Q(FillText(LoadString(ids::kNoPartitionTable), {U(path)})), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
-    const uint64_t bytes = SourceBytes(file);  // block devices too, not only files
+    const uint64_t bytes = disk->Size();  // block devices and containers too, not only files
     source.rootText = file;
     source.volume = VolumeSource{file, 0, 0};
     source.totalSectors = bytes / kSectorSize;

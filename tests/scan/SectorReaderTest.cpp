@@ -8,6 +8,7 @@
 
 #include "scan/SectorReader.h"
 #include "scan/VolumeTable.h"
+#include "sources/FileSource.h"
 #include "support/Fixtures.h"
 
 namespace tamsire {
@@ -107,10 +108,10 @@ TEST_F(SectorReaderTest, DriveCodesMapToSourcesWithOffsetAndLength) {
 
 TEST_F(SectorReaderTest, VolumeIsOpenedReadOnly) {
     VolumeTable::Assign(0, {path_, 0, 0});
-    const int fd = OpenVolume(0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
-    ::close(fd);
+    const auto source = OpenVolume(0);
+    const auto* file = dynamic_cast<const FileSource*>(source.get());
+    ASSERT_NE(file, nullptr) << "a plain image file is read as a file";
+    EXPECT_EQ(::fcntl(file->Descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
 }
 
 }  // namespace

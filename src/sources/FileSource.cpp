@@ -1,0 +1,73 @@
+#include "FileSource.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tamsire {
+
+FileSource::FileSource(int fd) : fd_(fd) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return;
+    device_ = S_ISBLK(st.st_mode);
+    if (device_) {
+        uint64_t bytes = 0;
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) size_ = bytes;
+        // 4Kn disks and many USB enclosures have 4096-byte logical sectors;
+        // partition tables count in them.
+        int logical = 0;
+        if (::ioctl(fd_, BLKSSZGET, &logical) == 0 && logical >= 512 && logical <= 65536) sectorSize_ = uint32_t(logical);
+    } else if (st.st_size > 0) {
+        size_ = uint64_t(st.st_size);
+    }
+}
+
+FileSource::~FileSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return false;
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // an error, or the end came before the request was met
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+std::unique_ptr<FileSource> OpenFileSource(const std::string& path, SourceError& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error.problem = SourceProblem::CannotOpen;
+        error.detail = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<FileSource>(fd);
+}
+
+std::unique_ptr<FileSource> DescriptorSource(int fd, SourceError& error) {
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+        error.problem = SourceProblem::CannotOpen;
+        error.detail = flags < 0 ? std::strerror(errno) : "the descriptor is not open for reading";
+        return nullptr;
+    }
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        error.problem = SourceProblem::CannotOpen;
+        error.detail = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<FileSource>(own);
+}
+
+}  // namespace tamsire

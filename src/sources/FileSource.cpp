@@ -45,13 +45,22 @@ bool FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
 }
 
 std::unique_ptr<FileSource> OpenFileSource(const std::string& path, SourceError& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without a writer cannot hang the open;
+    // reads of files and block devices do not heed the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error.problem = SourceProblem::CannotOpen;
         error.detail = std::strerror(errno);
         return nullptr;
     }
-    return std::make_unique<FileSource>(fd);
+    auto source = std::make_unique<FileSource>(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        error.problem = SourceProblem::CannotOpen;
+        error.detail = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return nullptr;
+    }
+    return source;
 }
 
 std::unique_ptr<FileSource> DescriptorSource(int fd, SourceError& error) {

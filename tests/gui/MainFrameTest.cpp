@@ -247,6 +247,35 @@ TEST_F(MainFrameTest, UnreadableSourceSaysWhyAndKeepsTheScan) {
     EXPECT_EQ(app.m_bScanPresent, 1);
 }
 
+TEST_F(MainFrameTest, ContainersOpenAsDiskImagesAndBrokenOnesSayWhy) {
+    if (std::system("command -v qemu-img >/dev/null 2>&1") != 0) GTEST_SKIP() << "qemu-img is not installed";
+    const std::string dir = test::TempDir();
+    const std::string raw = test::FixtureImage("disk-mbr.img");
+    // Named as a raw image: the window, too, tells a container by its content.
+    const std::string image = dir + "/usb-stick.img";
+    ASSERT_EQ(std::system(("qemu-img convert -O qcow2 " + raw + " " + image).c_str()), 0);
+    const auto cli = test::RunCli("scan --tsv --partition 5 " + raw);
+    ASSERT_EQ(cli.exitCode, 0);
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(image), 5));
+    EXPECT_EQ(Tsv(*frame, app), cli.out) << "the container's partition 5 is the raw image's";
+    const auto rows = frame->MessageLog()->Rows();
+    bool typed = false;
+    for (const auto& row : rows) typed = typed || row.text.find(u"Type QCOW2") != std::u16string::npos;
+    EXPECT_TRUE(typed) << "the drive row names the container";
+
+    // An overlay whose backing file is not beside it.
+    ASSERT_EQ(std::system(("cd " + dir + " && qemu-img create -q -f qcow2 -b usb-stick.img -F qcow2 overlay.qcow2 && "
+                           "mkdir moved && mv overlay.qcow2 moved/")
+                              .c_str()),
+              0);
+    const size_t entries = frame->Entries().Size();
+    prompts.clear();
+    EXPECT_FALSE(frame->OpenDiskImage(QString::fromStdString(dir + "/moved/overlay.qcow2")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.front().contains(QStringLiteral("the parent usb-stick.img cannot be found"))) << prompts.front().toStdString();
+    EXPECT_EQ(frame->Entries().Size(), entries) << "the previous scan stays";
+}
+
 TEST_F(MainFrameTest, SaveAndReopenThroughTheCommands) {
     ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
     const std::string scanned = Tsv(*frame, app);

@@ -14,6 +14,7 @@
 #include "browse/FindSearch.h"
 #include "drives/ScanStart.h"
 #include "recover/Recovery.h"
+#include "recover/ScanSourceCheck.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
 #include "scan/VolumeProbe.h"
@@ -24,6 +25,8 @@
 namespace tamsire {
 
 namespace {
+
+constexpr std::string_view kUnprovenOption = "--allow-unproven-destination";
 
 enum ExitCode { kExitRecovered = 0, kExitError = 1, kExitInvalid = 2, kExitSomeFailed = 3 };
 
@@ -91,14 +94,17 @@ CLI::App* AddRecoverCommand(CLI::App& app, RecoverCliOptions& o) {
         "Write deleted files and folders into a folder, recreating their folders from Root down. The source is "
         "only read; a folder on a file system stored on the source is refused.");
     cmd->add_option("SOURCE", o.input,
-                    "Block device or image file to scan, or a scan information file (then name its source with --source)")
+                    "Block device or image file to scan, or a scan information file")
         ->required();
     cmd->add_option("--to", o.destination, "Destination folder (created when missing; existing files are never overwritten)")
         ->required();
-    cmd->add_option("--source", o.source, "With a scan file: the block device or image file it was made from");
+    cmd->add_option("--source", o.source, "With a scan file: the block device or image file it was made from, when not where the file remembers it");
     cmd->add_option("--partition", o.partition, "Use partition N of a whole-disk image (MBR or GPT)")
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--all", o.all, "Recover every entry of the list (after a mask, every entry it kept)");
+    cmd->add_flag(std::string(kUnprovenOption), o.allowUnprovenDestination,
+                  "Write into DIR even when the disk that holds it cannot be found out (a FUSE mount that names no "
+                  "device); only when you are sure it is not on the source");
     cmd->add_flag("--streams", o.streams, "NTFS: also write each named data stream beside its file, as NAME:STREAM");
     auto* include = cmd->add_option("--include", o.include,
                                     "File filter: recover only files whose name matches one of these masks (\"*.doc\")");
@@ -107,7 +113,7 @@ CLI::App* AddRecoverCommand(CLI::App& app, RecoverCliOptions& o) {
     AddBrowseOptions(*cmd, o.browse);
     cmd->footer(
         "Without --all, --find or a mask option, the entries marked in the scan file are recovered.\n"
-        "Exit code: 0 every chosen file recovered, 3 some could not be, 2 not a valid volume or scan file, 1 other errors.");
+        "Exit code: 0 every chosen file recovered, 3 some could not be or only partly, 2 not a valid volume or scan file, 1 other errors.");
     return cmd;
 }
 
@@ -120,21 +126,42 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
     ConsoleHost host(app, ::isatty(STDERR_FILENO) != 0);
     ConsoleHost::InstallStopHandler();
     uint64_t bytes = 0;
-    if (!o.source.empty()) {
-        if (!Readable(o.input)) return kExitError;
+    if (!Readable(o.input)) return kExitError;
+    if (IsScanFile(o.input)) {
         switch (OpenScanInfo(host, o.input)) {
             case OpenScanResult::CannotOpen: return kExitError;
             case OpenScanResult::Invalid: return kExitInvalid;
             case OpenScanResult::Loaded: break;
         }
-        if (!AssignSource(o.source, o.partition, bytes)) return kExitError;
-        app.scanner->driveCode = 0;
-        if (app.scanner->totalSectors == 0) app.scanner->totalSectors = bytes / kSectorSize;
+        // The source named on the command line, or the one the file remembers.
+        std::string sourcePath = o.source;
+        VolumeSource remembered{app.origin.path, app.origin.byteOffset, app.origin.byteLength};
+        if (sourcePath.empty()) {
+            if (remembered.path.empty()) {
+                std::fprintf(stderr,
+                             "tamsire: %s does not say where its volume is: name the device or image it was made "
+                             "from with --source\n",
+                             o.input.c_str());
+                return kExitError;
+            }
+            if (::access(remembered.path.c_str(), R_OK) != 0) {
+                std::fprintf(stderr, "tamsire: %s was made from %s, which cannot be read (%s): name where it is now with --source\n",
+                             o.input.c_str(), remembered.path.c_str(), std::strerror(errno));
+                return kExitError;
+            }
+            sourcePath = remembered.path;
+            VolumeTable::Assign(0, remembered);
+        } else if (!AssignSource(sourcePath, o.partition, bytes)) {
+            return kExitError;
+        }
+        const ScanSourceVerdict verdict = BindScanSource(app, 0, sourcePath);
+        if (!verdict.ok) {
+            std::fprintf(stderr, "tamsire: %s\n", verdict.reason.c_str());
+            return kExitError;
+        }
     } else {
-        if (!Readable(o.input)) return kExitError;
-        if (IsScanFile(o.input)) {
-            std::fprintf(stderr, "tamsire: %s is a scan file: name the device or image it was made from with --source\n",
-                         o.input.c_str());
+        if (!o.source.empty()) {
+            std::fprintf(stderr, "tamsire: --source goes with a scan file; %s is not one\n", o.input.c_str());
             return kExitError;
         }
         if (!AssignSource(o.input, o.partition, bytes)) return kExitError;
@@ -150,6 +177,8 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
     request.createDestination = true;
     request.filter = &filter;
     request.namedStreams = o.streams;
+    request.allowUnprovenDestination = o.allowUnprovenDestination;
+    request.unprovenOption = kUnprovenOption;
     request.scope = o.all ? RecoverScope::All : RecoverScope::Selected;
     if (o.browse.maskGiven) {
         BrowseOptions maskOnly = o.browse;
@@ -165,11 +194,13 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
     const RecoverResult result = RecoverEntries(host, request);
     CloseVolumes();
     if (!result.ran) return kExitError;
-    std::printf("%" PRIu32 " files recovered (%" PRIu64 " bytes), %" PRIu32 " with warnings, %" PRIu32
-                " not recovered, %" PRIu32 " folders, into %s\n",
-                result.recovered, result.bytes, result.partly, result.failed, result.folders, o.destination.c_str());
+    std::printf("%" PRIu32 " files recovered (%" PRIu64 " bytes), %" PRIu32 " of them partly, %" PRIu32
+                " with warnings, %" PRIu32 " not recovered, %" PRIu32 " folders, into %s\n",
+                result.recovered, result.bytes, result.unreadable, result.partly, result.failed, result.folders,
+                o.destination.c_str());
     if (result.aborted) return kExitError;
-    return result.failed > 0 ? kExitSomeFailed : kExitRecovered;
+    // A file with bytes that could not be read was not recovered in full.
+    return result.failed > 0 || result.unreadable > 0 ? kExitSomeFailed : kExitRecovered;
 }
 
 }  // namespace tamsire

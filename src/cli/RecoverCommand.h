@@ -21,6 +21,7 @@ struct RecoverCliOptions {
     int partition = 0;
     bool all = false;
     bool streams = false;     // NTFS named streams too
+    bool allowUnprovenDestination = false;  // a destination whose disk cannot be found out
     std::vector<std::string> include;  // the file filter
     std::vector<std::string> exclude;
     BrowseOptions browse;     // --find and the mask options

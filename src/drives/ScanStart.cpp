@@ -1,5 +1,7 @@
 #include "ScanStart.h"
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "exfat/ExFatScanner.h"
@@ -11,6 +13,7 @@
 #include "scan/TextArgs.h"
 #include "scan/TextUtil.h"
 #include "scan/VolumeProbe.h"
+#include "scan/VolumeTable.h"
 
 namespace tamsire {
 
@@ -45,6 +48,45 @@ void EndInvalid(ProcessHost& host, uint8_t driveCode) {
     host.ShowMessage(text);
 }
 
+// Where the volume is and what it is, for a scan file saved from this scan.
+ScanOrigin OriginOfDrive(uint8_t driveCode) {
+    ScanOrigin origin;
+    if (const auto source = VolumeTable::Lookup(driveCode)) {
+        // An absolute path, so that the scan file finds it from anywhere.
+        char resolved[PATH_MAX];
+        origin.path = ::realpath(source->path.c_str(), resolved) ? resolved : source->path;
+        origin.byteOffset = source->byteOffset;
+        origin.byteLength = source->byteLength;
+    }
+    origin.identity = ReadVolumeIdentity(driveCode);
+    origin.sourceChecked = true;
+    return origin;
+}
+
+// A source shorter than the volume its boot sector describes (an image cut
+// short by a full disk or a copy that stopped) is said before the scan;
+// the scan goes on with what is there.
+void WarnIfShort(ProcessHost& host, uint8_t driveCode, const ScanOrigin& origin) {
+    if (!origin.identity) return;
+    const uint64_t volumeBytes = origin.identity->totalSectors * origin.identity->bytesPerSector;
+    const std::optional<uint64_t> readable = VolumeByteSize(driveCode);
+    if (!readable || *readable >= volumeBytes) return;
+    const std::u16string text =
+        FillText(LoadString(ids::kSourceShorterThanVolume),
+                 {FromUtf8(origin.path), FromUtf8(std::to_string(*readable)), FromUtf8(std::to_string(volumeBytes))});
+    host.AddLogEntry(u"", text, LoadString(ids::kSourceShort), kLogFailure);
+    host.ShowMessage(text);
+}
+
+// After a scan of a readable volume: says so when it holds nothing deleted.
+void NoteNothingDeleted(ProcessHost& host) {
+    for (const EntryRecord& r : host.Entries())
+        if (r.deleted) return;
+    const std::u16string text = LoadString(ids::kNoDeletedFound);
+    host.AddLogEntry(u"", text, u"", kLogInfo);
+    host.ShowStatusNote(text);
+}
+
 }  // namespace
 
 bool RunScan(ProcessHost& host, const ScanTarget& target) {
@@ -59,6 +101,8 @@ bool RunScan(ProcessHost& host, const ScanTarget& target) {
     app.m_bFindNextAvailable = 0;
     app.m_bBusy = 1;
     app.scanner.reset();
+    app.origin = OriginOfDrive(target.driveCode);
+    WarnIfShort(host, target.driveCode, app.origin);
 
     bool usable = false;
     if (IsNtfsName(target.fileSystem)) {
@@ -99,6 +143,7 @@ bool RunScan(ProcessHost& host, const ScanTarget& target) {
         EndInvalid(host, target.driveCode);
         return false;
     }
+    if (app.ScannerHasEntries()) NoteNothingDeleted(host);
     return app.ScannerHasEntries();
 }
 

@@ -82,6 +82,12 @@ bool CFatScanner::BuildTree() {
         WalkFixedRoot();
     }
     if (totals.entryCount != 0 && !host_->App().m_bAbort && !quitting_) AddDeletedFolders();
+    // A readable volume always has its root, even with nothing else to show.
+    if (totals.entryCount == 0 && !quitting_) {
+        totals.entryCount = 1;
+        totals.folderCount += 1;
+        host_->CreateRootEntry();
+    }
     deferredFolders.Clear();
     rootArea_ = {};
     host_->WriteEndRow();

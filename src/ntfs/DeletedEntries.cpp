@@ -85,6 +85,10 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
             if ((U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0) continue;
             const uint32_t parent = GetParentRecord(record);
             if (parent == 0) continue;
+            // A file in use inside a folder the walk reached is an existing
+            // file its index failed to name (an index block past the end of
+            // a short image, a bad sector): existing files are not listed.
+            if (flags == kRecordFile && (parent == rootRecord || IsKnownFolder(parent))) continue;
             if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
                 pendingFolderIndex_.emplace(b, pendingFolders_.size());
                 pendingFolders_.push_back({b, parent, false, PrepareEntry(b, record)});
@@ -188,8 +192,20 @@ void CNtfsScanner::AttachPendingFolders(ProcessHost& host) {
 
 void CNtfsScanner::AttachPendingFiles(ProcessHost& host) {
     AppState& app = host.App();
+    // An existing folder reached only by this pass (its parent's index was
+    // unreadable) holds existing files the same way.
+    auto inUseFolder = [this](uint32_t id) {
+        const auto it = pendingFolderIndex_.find(id);
+        return it != pendingFolderIndex_.end() && pendingFolders_[it->second].prepared &&
+               !pendingFolders_[it->second].prepared->entry.deleted;
+    };
     for (PendingNode& node : pendingFiles_) {
         if (!host.PumpWaitingMessages() || app.m_bAbort) return;
+        if (node.prepared && !node.prepared->entry.deleted && inUseFolder(node.parent)) {
+            node.added = true;
+            node.prepared.reset();
+            continue;
+        }
         EnsureParentFolder(host, node.parent);
         AddPreparedEntry(host, node.prepared, node.parent);
         node.added = true;

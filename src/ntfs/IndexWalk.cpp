@@ -60,15 +60,14 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
 
     MarkVisited(rootRecord, kHandled);
     RecordBuffer root{};
-    if (ReadRecord(rootRecord, root)) WalkFolder(host, rootRecord, root, 0);
+    const bool rootReadable = ReadRecord(rootRecord, root);
+    if (rootReadable) WalkFolder(host, rootRecord, root, 0);
 
     if (!app.m_bAbort) {
-        if (totals.entryCount == 0) {
-            FindRootChildren(host);
-            if (!app.m_bAbort && totals.entryCount > 0) AddDeletedEntries(host);
-        } else {
-            AddDeletedEntries(host);
-        }
+        if (totals.entryCount == 0) FindRootChildren(host);
+        // A readable root is shown even when the volume holds nothing else.
+        if (totals.entryCount == 0 && rootReadable) EnsureRoot(host, 1);
+        if (!app.m_bAbort && totals.entryCount > 0) AddDeletedEntries(host);
     }
     host.WriteEndRow();
     host.EndProcess();

@@ -146,8 +146,12 @@ public:
         : host_(host), app_(host.App()), entries_(host.Entries()), request_(request), result_(result),
           chain_(entries_), ntfs_(app_.FileTimesActive()) {}
 
-    void Run(const RecoverySet& set) {
-        host_.StartProcess(kRecoveringFiles, kLogInfo, uint32_t(set.files.size()));
+    // `filterNote`: the file filter in force and what it left out, or "".
+    void Run(const RecoverySet& set, const std::u16string& filterNote) {
+        filterNote_ = filterNote;
+        std::u16string activity = kRecoveringFiles.Text();
+        if (!filterNote.empty()) activity += u" (" + filterNote + u")";
+        host_.StartProcess(activity, kLogInfo, uint32_t(set.files.size()));
         app_.m_bRecovering = 1;
         host_.AddLogEntry(u"", FromUtf8(request_.destination), kDestination, kLogInfo);
         result_.ran = true;
@@ -255,9 +259,11 @@ private:
         if (!report) return;
         ++result_.recovered;
         result_.bytes += report->written;
+        unreadableOfFile_ = 0;
         bool warned = ReportWarnings(index, *report);
         if (request_.namedStreams) warned = RecoverStreams(reader, index, folder) || warned;
         if (warned) ++result_.partly;
+        if (unreadableOfFile_ > 0) ++result_.unreadable;
         host_.UpdateEntryCounter(result_.recovered - 1);
     }
 
@@ -307,6 +313,7 @@ private:
         const std::u16string path = EntryPath(entries_, chain_, index);
         const uint64_t good = report.written - std::min(report.written, report.zeroFilled);
         if (report.written < report.expected || report.zeroFilled > 0) {
+            ++unreadableOfFile_;
             std::u16string text = Fill(ids::kBytesRecovered, {Number(good), Number(report.expected)});
             if (report.runsOutsideVolume) text += LoadString(ids::kPartOutsideVolume);
             if (report.zeroFilled > 0) text += LoadString(ids::kMissingBytesZero);
@@ -335,9 +342,10 @@ private:
     }
 
     std::u16string Summary() const {
-        return Fill(result_.streams ? ids::kRecoverySummaryStreams : ids::kRecoverySummary,
+        const std::u16string summary = Fill(result_.streams ? ids::kRecoverySummaryStreams : ids::kRecoverySummary,
                     {Number(result_.recovered), Number(result_.bytes), Number(result_.partly), Number(result_.failed),
-                     Number(result_.folders), Number(result_.streams)});
+                     Number(result_.folders), Number(result_.streams), Number(result_.unreadable)});
+        return filterNote_.empty() ? summary : summary + u" (" + filterNote_ + u")";
     }
 
     ProcessHost& host_;
@@ -351,9 +359,19 @@ private:
     std::unordered_map<size_t, OutputTree::Slot> slotOf_;
     std::vector<std::pair<OutputTree::Slot, size_t>> created_;
     std::string lastName_;  // the name the last file written got
+    uint32_t unreadableOfFile_ = 0;
+    std::u16string filterNote_;  // the current file's pieces (data, streams) with unreadable bytes
     bool quitting_ = false;
     bool fatal_ = false;
 };
+
+// "File filter: only *.doc; *.txt, 60 files left out".
+std::u16string FilterNote(const FileFilter& filter, size_t leftOut) {
+    std::u16string texts;
+    for (const std::u16string& t : filter.Texts()) texts += (texts.empty() ? u"" : u"; ") + t;
+    return Fill(filter.Mode() == FilterMode::Include ? ids::kFilterOnly : ids::kFilterExcept,
+                {texts, Number(leftOut)});
+}
 
 // Makes sure the destination is a folder that may be written, creating it
 // when asked. False after telling the user why not.
@@ -366,6 +384,23 @@ bool PrepareDestination(ProcessHost& host, const VolumeSource& source, const Rec
         host.ShowMessage(FromUtf8(message));
         return false;
     };
+    bool goAhead = request.allowUnprovenDestination;
+    // True when `folder` may be written; otherwise the refusal has been told.
+    auto guardAllows = [&](const std::string& folder) {
+        const GuardVerdict v = CheckDestination(source, folder);
+        if (!v.refused) return true;
+        if (v.unproven) {
+            if (!goAhead && request.confirmUnprovenDestination) goAhead = request.confirmUnprovenDestination(v.reason);
+            if (goAhead) {
+                host.AddLogEntry(kRecoveringFiles, FromUtf8(v.reason), LoadString(ids::kUnprovenGoingAhead), kLogInfo);
+                return true;
+            }
+            if (!request.unprovenOption.empty())
+                return refuse(v.reason + " " + ToUtf8(Fill(ids::kUnprovenOptionHint, {FromUtf8(request.unprovenOption)})),
+                              true);
+        }
+        return refuse(v.reason, true);
+    };
     const std::string& destination = request.destination;
     auto text = [](uint32_t id, std::initializer_list<std::u16string_view> args) { return ToUtf8(Fill(id, args)); };
     if (destination.empty()) return refuse(text(ids::kNoDestination, {}), false);
@@ -377,15 +412,14 @@ bool PrepareDestination(ProcessHost& host, const VolumeSource& source, const Rec
         // Even creating the folder writes to the file system that holds it.
         std::string parent = std::filesystem::path(destination).parent_path().string();
         if (parent.empty()) parent = ".";
-        if (const GuardVerdict v = CheckDestination(source, parent); v.refused) return refuse(v.reason, true);
+        if (!guardAllows(parent)) return false;
         if (::mkdir(destination.c_str(), 0755) != 0)
             return refuse(text(ids::kCannotCreateDestination, {FromUtf8(destination), FromUtf8(std::strerror(errno))}),
                           false);
     } else if (!S_ISDIR(st.st_mode)) {
         return refuse(text(ids::kNotAFolder, {FromUtf8(destination)}), false);
     }
-    if (const GuardVerdict v = CheckDestination(source, destination); v.refused) return refuse(v.reason, true);
-    return true;
+    return guardAllows(destination);
 }
 
 }  // namespace
@@ -400,7 +434,20 @@ RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request) {
     };
     if (!app.scanner || host.Entries().Empty()) return tell(kNoScan);
     const RecoverySet set = SelectForRecovery(host.Entries(), request.scope, request.filter);
-    if (set.files.empty() && set.folders.empty()) return tell(kNothingToRecover);
+    // A filter set long ago and forgotten must not drop files silently.
+    std::u16string filterNote;
+    if (request.filter && !request.filter->Empty()) {
+        const size_t unfiltered = SelectForRecovery(host.Entries(), request.scope, nullptr).files.size();
+        filterNote = FilterNote(*request.filter, unfiltered - std::min(unfiltered, set.files.size()));
+        result.filterNote = ToUtf8(filterNote);
+    }
+    if (set.files.empty() && set.folders.empty()) {
+        if (!filterNote.empty()) return tell(kNothingToRecover.Text() + u" (" + filterNote + u")");
+        return tell(kNothingToRecover);
+    }
+    // A scan read back from a file reads only from a source that has been
+    // checked against what the file remembers of its volume.
+    if (app.origin.fromScanFile && !app.origin.sourceChecked) return tell(kDriveUnavailable);
     auto source = VolumeTable::Lookup(app.scanner->driveCode);
     if (!source) return tell(kDriveUnavailable);
     // A container's volume offsets are inside the disk it holds: all of its
@@ -415,7 +462,7 @@ RecoverResult RecoverEntries(ProcessHost& host, const RecoverRequest& request) {
         host.ShowMessage(FromUtf8(error));
         return result;
     }
-    run.Run(set);
+    run.Run(set, filterNote);
     return result;
 }
 

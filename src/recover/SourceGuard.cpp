@@ -29,10 +29,11 @@ struct Storage {
     ino_t inode = 0;   // files only
     uint64_t begin = 0, end = kToEnd;  // files only: the byte range used
     std::string name;  // for the message
+    bool unknown = false;  // a file that should be there and is not (a loop device's deleted file)
 };
 
 bool Overlaps(const Storage& a, const Storage& b) {
-    if (a.isFile != b.isFile) return false;
+    if (a.unknown || b.unknown || a.isFile != b.isFile) return false;
     if (!a.isFile) return a.device == b.device;
     return a.device == b.device && a.inode == b.inode && a.begin < b.end && b.begin < a.end;
 }
@@ -65,8 +66,13 @@ bool ParseDeviceNumber(const std::string& text, dev_t& device) {
 
 void AddFile(const std::string& path, uint64_t begin, uint64_t end, std::vector<Storage>& out) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     Storage s;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.unknown = true;
+        s.name = path;
+        out.push_back(s);
+        return;
+    }
     s.isFile = true;
     s.device = st.st_dev;
     s.inode = st.st_ino;
@@ -141,15 +147,21 @@ bool IsUnder(const std::string& path, const std::string& mountPoint) {
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
-// The mount source (device or image file) of the file system holding
-// `folder`: the mountinfo line with the folder's device number and the
-// longest mount point above it.
-std::string MountSourceOf(const std::string& folder, dev_t device) {
+// A line of /proc/self/mountinfo, as far as the guard needs it.
+struct MountLine {
+    std::string type, source, options;  // options: the file system's own (the last field)
+    bool found = false;
+};
+
+// The mount of the file system holding `folder`: the mountinfo line with
+// the folder's device number and the longest mount point above it.
+MountLine MountOf(const std::string& folder, dev_t device) {
+    MountLine best;
     std::error_code ec;
     const std::string real = fs::canonical(folder, ec).string();
-    if (ec) return {};
+    if (ec) return best;
     std::ifstream in("/proc/self/mountinfo");
-    std::string line, best;
+    std::string line;
     size_t bestLength = 0;
     bool bestOnDevice = false;
     while (std::getline(in, line)) {
@@ -159,8 +171,9 @@ std::string MountSourceOf(const std::string& folder, dev_t device) {
         std::string word;
         while (fields >> word && word != "-") {
         }
-        std::string type, source;
+        std::string type, source, options;
         if (!(fields >> type >> source)) continue;
+        fields >> options;
         mountPoint = Unescape(mountPoint);
         if (!IsUnder(real, mountPoint)) continue;
         dev_t lineDevice = 0;
@@ -168,12 +181,60 @@ std::string MountSourceOf(const std::string& folder, dev_t device) {
         // Prefer lines of the right device; among them the deepest mount
         // point (a later mount over the same point wins at equal length).
         if ((onDevice && !bestOnDevice) || (onDevice == bestOnDevice && mountPoint.size() >= bestLength)) {
-            best = Unescape(source);
+            best = {type, Unescape(source), Unescape(options), true};
             bestLength = mountPoint.size();
             bestOnDevice = onDevice;
         }
     }
     return best;
+}
+
+// File systems whose data cannot be on a local disk: memory, kernel views
+// and network shares.
+bool HeldElsewhere(const std::string& type) {
+    static const char* const kTypes[] = {"tmpfs", "ramfs", "devtmpfs", "proc", "sysfs", "nfs", "nfs4", "cifs",
+                                         "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs", "fuse.sshfs",
+                                         "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse", "davfs", "fuse.davfs"};
+    for (const char* t : kTypes)
+        if (type == t) return true;
+    return false;
+}
+
+// The value of `key=` among comma-separated mount options.
+std::string OptionValue(const std::string& options, const std::string& key) {
+    std::istringstream in(options);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (item.compare(0, key.size() + 1, key + "=") == 0) return item.substr(key.size() + 1);
+    return {};
+}
+
+// What the file system holding `folder` is stored on. False when that
+// cannot be found out: a mount whose source names no device or file
+// (FUSE file systems such as fusefat name only themselves), a loop device
+// whose file is gone.
+bool StorageOfFolder(const std::string& folder, std::vector<Storage>& out, std::string& mountText, int depth = 0) {
+    struct stat st{};
+    if (depth > kMaxDepth || ::stat(folder.c_str(), &st) != 0) return false;
+    const size_t before = out.size();
+    // The device number of a disk file system names its block device; FUSE
+    // and btrfs use anonymous numbers, so the mount source is looked at too.
+    if (fs::exists(SysBlockDir(st.st_dev))) AddBlockDevice(st.st_dev, folder, out);
+    const MountLine mount = MountOf(folder, st.st_dev);
+    if (mount.found) mountText = mount.type + ", mounted from \"" + mount.source + "\"";
+    if (mount.found && !mount.source.empty() && mount.source[0] == '/') AddPath(mount.source, 0, kToEnd, out);
+    for (size_t i = before; i < out.size(); ++i)
+        if (out[i].unknown) return false;
+    if (out.size() > before) return true;
+    if (!mount.found) return false;
+    if (HeldElsewhere(mount.type)) return true;
+    // An overlay writes into its upper folder.
+    if (mount.type == "overlay") {
+        const std::string upper = OptionValue(mount.options, "upperdir");
+        std::string ignored;
+        return !upper.empty() && StorageOfFolder(upper, out, ignored, depth + 1);
+    }
+    return false;
 }
 
 std::string DescribeSource(const VolumeSource& source) {
@@ -191,12 +252,8 @@ GuardVerdict CheckDestination(const VolumeSource& source, const std::string& des
     struct stat st{};
     if (::stat(destination.c_str(), &st) != 0) return verdict;  // the caller reports a missing folder
     std::vector<Storage> destinationStorage;
-    // The device number of the folder's file system names a block device
-    // for disk file systems; FUSE and btrfs use anonymous numbers, so the
-    // mount source is looked at too.
-    if (fs::exists(SysBlockDir(st.st_dev))) AddBlockDevice(st.st_dev, destination, destinationStorage);
-    const std::string mountSource = MountSourceOf(destination, st.st_dev);
-    if (!mountSource.empty() && mountSource[0] == '/') AddPath(mountSource, 0, kToEnd, destinationStorage);
+    std::string mountText;
+    const bool known = StorageOfFolder(destination, destinationStorage, mountText);
 
     for (const Storage& d : destinationStorage) {
         for (const Storage& s : sourceStorage) {
@@ -208,6 +265,13 @@ GuardVerdict CheckDestination(const VolumeSource& source, const std::string& des
                                         : recovertext::Fill(ids::kDestinationOnSource, {folder, scanned}));
             return verdict;
         }
+    }
+    if (!known) {
+        verdict.refused = true;
+        verdict.unproven = true;
+        if (mountText.empty()) mountText = "?";
+        verdict.reason = ToUtf8(recovertext::Fill(
+            ids::kDestinationUnproven, {FromUtf8(destination), FromUtf8(mountText), FromUtf8(DescribeSource(source))}));
     }
     return verdict;
 }

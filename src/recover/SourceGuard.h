@@ -18,12 +18,17 @@ namespace tamsire {
 
 struct GuardVerdict {
     bool refused = false;
+    // Refused because what holds the destination cannot be found out (a
+    // FUSE mount that names no device), not because it is the source: the
+    // user may know better and go ahead.
+    bool unproven = false;
     // Why, in words for the user (empty when not refused).
     std::string reason;
 };
 
 // Looks at the file system that holds `destination` (an existing folder)
-// and at the scanned `source`.
+// and at the scanned `source`. A destination is accepted only when what
+// stores it is known and is not the source.
 GuardVerdict CheckDestination(const VolumeSource& source, const std::string& destination);
 
 

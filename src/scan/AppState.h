@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ScanOrigin.h"
 #include "VolumeScanner.h"
 
 namespace tamsire {
@@ -13,6 +14,8 @@ struct AppState {
     // The current scanner (FAT, NTFS or exFAT), or none. Its kind decides the root
     // id (0 or 5).
     std::unique_ptr<VolumeScanner> scanner;
+    // Where the current scan's volume is and what it is.
+    ScanOrigin origin;
 
     uint8_t m_bHideEmptyFolders = 0;
     uint8_t m_bCanGoUp = 0;

@@ -68,6 +68,9 @@ public:
     // Tells the user something that needs no answer (a message box in the
     // window, a line on stderr in the command-line tool).
     virtual void ShowMessage(std::u16string_view text) = 0;
+    // A short note on how a process ended, for the status bar (hosts
+    // without one have it in the log already).
+    virtual void ShowStatusNote(std::u16string_view /*text*/) {}
 
     // Starts a new entry list holding only the root (id 5 when the NTFS
     // scanner is active, else 0).

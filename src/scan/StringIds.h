@@ -153,6 +153,17 @@ inline constexpr uint32_t kClusterSizeUnknown = 62294;
 inline constexpr uint32_t kEncrypted = 62295;
 inline constexpr uint32_t kCompressionUnitBad = 62296;
 inline constexpr uint32_t kCompressedDamaged = 62297;
+// Trusting what recovery reads and writes.
+inline constexpr uint32_t kDestinationUnproven = 62700;  // %1 folder, %2 its mount, %3 source
+inline constexpr uint32_t kUnprovenOptionHint = 62701;   // %1 the command-line option
+inline constexpr uint32_t kUnprovenGoingAhead = 62702;
+inline constexpr uint32_t kUnprovenQuestion = 62703;     // %1 the reason (62700)
+inline constexpr uint32_t kLocateScannedVolume = 62704;  // %1 the path the scan file remembers
+inline constexpr uint32_t kNoDeletedFound = 62705;
+inline constexpr uint32_t kSourceShorterThanVolume = 62706;  // %1 source, %2 readable bytes, %3 volume bytes
+inline constexpr uint32_t kSourceShort = 62707;
+inline constexpr uint32_t kFilterOnly = 62708;    // %1 the filter texts, %2 files left out
+inline constexpr uint32_t kFilterExcept = 62709;  // %1 the filter texts, %2 files left out
 
 // Log rows of the exFAT scanner and the probe's names for volumes we do not read.
 inline constexpr uint32_t kExFatBackupBootRegion = 62600;

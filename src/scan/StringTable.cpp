@@ -163,8 +163,8 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62274, u"; part of the data lies outside the volume"},
         {62275, u"; the missing bytes are written as zeros"},
         {62276, u"%1 of its clusters now belong to other files: the data may be overwritten"},
-        {62277, u"%1 files recovered (%2 bytes), %3 with warnings, %4 not recovered, %5 folders"},
-        {62278, u"%1 files recovered (%2 bytes), %6 named streams, %3 with warnings, %4 not recovered, %5 folders"},
+        {62277, u"%1 files recovered (%2 bytes), %7 of them partly, %3 with warnings, %4 not recovered, %5 folders"},
+        {62278, u"%1 files recovered (%2 bytes), %7 of them partly, %6 named streams, %3 with warnings, %4 not recovered, %5 folders"},
         {62279, u"No destination folder was given."},
         {62280, u"Cannot create the destination folder %1: %2"},
         {62281, u"%1 is not a folder."},
@@ -198,6 +198,16 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62404, u"%1 is a %2 image whose data files are not all there (%3). Put all of its files in the same folder and open it again."},
         {62405, u"%1 is a %2 image that this version does not read: %3."},
         {62406, u"%1 is a %2 image that holds only the changes to a parent image, but %3 is not the parent it was made from (it was changed since, or it is another image)."},
+        {62700, u"Cannot tell which disk holds the destination folder %1 (%2): its file system names no device. It may be stored on the scanned source %3, and writing there could overwrite the very data being recovered. Choose a folder on another disk."},
+        {62701, u"If you are sure it is on another disk, give %1 to go ahead anyway."},
+        {62702, u"Going ahead: the user says the destination is on another disk"},
+        {62703, u"%1\n\nGo ahead and write there anyway only if you are sure that folder is on another disk."},
+        {62704, u"The scan file was made of %1, which cannot be found. Where is that volume now?"},
+        {62705, u"No deleted files or folders were found on this volume."},
+        {62706, u"The source %1 is shorter than its volume: %2 of %3 bytes can be read. The scan goes on with what is there; files whose data lies past the end can be recovered only partly."},
+        {62707, u"Source cut short"},
+        {62708, u"file filter: only %1, %2 files left out"},
+        {62709, u"file filter: all but %1, %2 files left out"},
     };
     return table;
 }

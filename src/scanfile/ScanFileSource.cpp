@@ -74,6 +74,19 @@ bool ScanFileSource::Fill() {
     }
 }
 
+size_t ScanFileSource::ReadTail(uint8_t* out, size_t count) {
+    if (fd_ < 0) return 0;
+    count = size_t(std::min<uint64_t>(count, size_));
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, out + done, count - done, off_t(size_ - count + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
+}
+
 size_t ScanFileSource::Read(uint8_t* out, size_t count) {
     // Never past the size the file had when opened: a file that keeps
     // growing under us must not keep a load going for ever.

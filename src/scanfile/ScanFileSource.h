@@ -27,6 +27,11 @@ public:
     // Reads up to `count` bytes; fewer only at the end of the file (its size
     // when opened) or on a read error, which both end the file for us.
     size_t Read(uint8_t* out, size_t count);
+    // Reads the last `count` bytes of the file (fewer when it is shorter)
+    // without moving the position. Returns how many.
+    size_t ReadTail(uint8_t* out, size_t count);
+    // Makes Read end at `end` (where a trailer begins).
+    void LimitTo(uint64_t end) { size_ = end < size_ ? end : size_; }
 
 private:
     bool Fill();

@@ -15,6 +15,7 @@
 #include "ScanFileSource.h"
 #include "ScanFileTexts.h"
 #include "ScanInfo.h"
+#include "ScanTrailer.h"
 #include "ScannerFields.h"
 #include "scan/Strings.h"
 #include "scan/TextUtil.h"
@@ -39,6 +40,7 @@ struct CheckedScanFile {
     // exFAT: the fields after each name, read into `stream`.
     size_t extraSize = 0;
     ExFatStreamInfo stream;
+    ScanOrigin origin;  // what the trailer remembers (empty without one)
 };
 
 enum class CheckResult { Ok, CannotOpen, Invalid };
@@ -67,6 +69,13 @@ bool ReadRecord(ScanFileSource& source, EntryRecord& out, size_t extraSize = 0, 
 
 CheckResult CheckScanFile(const std::string& path, std::optional<ScanFileKind> expected, CheckedScanFile& file) {
     if (!file.source.Open(path)) return CheckResult::CannotOpen;
+    // The trailer, when there is one, ends the entries.
+    std::vector<uint8_t> tail(kMaxTrailerSize);
+    tail.resize(file.source.ReadTail(tail.data(), tail.size()));
+    if (const auto found = DecodeTrailer(tail, file.source.Size()); found && found->start >= kScanHeaderSize) {
+        file.source.LimitTo(found->start);
+        file.origin = OriginOf(found->trailer);
+    }
     ScanHeaderBytes header{};
     if (file.source.Read(header.data(), header.size()) != header.size()) return CheckResult::Invalid;
     file.kind = DetectScanFileKind(header);
@@ -162,20 +171,32 @@ void LoadRecords(ProcessHost& host, CheckedScanFile& file, uint32_t progressMaxi
     host.EndProcess();
 }
 
+// The drive code stored in the file named a row of the table of the
+// session that saved it; in this one it names nothing until a source has
+// been given and checked against what the file remembers.
+void AdoptOrigin(AppState& app, const CheckedScanFile& file) {
+    app.origin = file.origin;
+    app.origin.fromScanFile = true;
+    app.origin.sourceChecked = false;
+}
+
 void LoadFat(CFatScanner& scanner, ProcessHost& host, CheckedScanFile& file, MarkedTotals* marked) {
     ApplyFatHeader(scanner, file.fat);
+    AdoptOrigin(host.App(), file);
     host.App().m_nSelectedDrive = file.fat.driveCode;
     LoadRecords(host, file, file.fat.entryCount, scanner.totals, marked);
 }
 
 void LoadNtfs(CNtfsScanner& scanner, ProcessHost& host, CheckedScanFile& file, MarkedTotals* marked) {
     ApplyNtfsHeader(scanner, file.ntfs, file.runs);
+    AdoptOrigin(host.App(), file);
     host.App().m_nSelectedDrive = file.ntfs.driveCode;
     LoadRecords(host, file, file.ntfs.entryCount, scanner.totals, marked);
 }
 
 void LoadExFat(CExFatScanner& scanner, ProcessHost& host, CheckedScanFile& file, MarkedTotals* marked) {
     ApplyExFatHeader(scanner, file.exfat);
+    AdoptOrigin(host.App(), file);
     host.App().m_nSelectedDrive = file.exfat.driveCode;
     LoadRecords(host, file, file.exfat.entryCount, scanner.totals, marked, &scanner);
 }

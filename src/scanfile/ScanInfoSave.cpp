@@ -10,6 +10,7 @@
 #include "ScanFileLayout.h"
 #include "ScanFileTexts.h"
 #include "ScanInfo.h"
+#include "ScanTrailer.h"
 #include "ScannerFields.h"
 #include "scan/Strings.h"
 #include "scan/TextUtil.h"
@@ -71,6 +72,9 @@ bool SaveWithHead(ProcessHost& host, std::string path, const std::vector<uint8_t
         }
         host.StepProgress();
     }
+    // What the scan's volume was and where, for recovery from this file later.
+    const std::vector<uint8_t> trailer = EncodeTrailer(TrailerOf(app.origin));
+    block.insert(block.end(), trailer.begin(), trailer.end());
     ok = ok && writer.Write(block.data(), block.size()) && writer.Commit();
     host.EndProgress();
     if (!ok) {

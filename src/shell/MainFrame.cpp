@@ -465,6 +465,8 @@ QString CMainFrame::MarkedText() const { return markedPane_->text(); }
 
 void CMainFrame::ShowMessage(std::u16string_view text) { Ask(Q(text), QMessageBox::Ok, QMessageBox::Information); }
 
+void CMainFrame::ShowStatusNote(std::u16string_view text) { statusBar()->showMessage(Q(text)); }
+
 void CMainFrame::OnRootCreated() {
     // The list may still show rows of the scan just released.
     listView_->ClearList();

@@ -72,6 +72,7 @@ public:
     void EndProcess() override;
     void UpdateTotalsPane() override;
     void ShowMessage(std::u16string_view text) override;
+    void ShowStatusNote(std::u16string_view text) override;
 
     void UpdateMarkedPane(bool all, bool none, const QString& text = {}, bool useText = false);
     // The marked totals after a check-box click, in the "Marked" pane.

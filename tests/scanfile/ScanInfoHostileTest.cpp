@@ -12,6 +12,7 @@
 #include "scanfile/ByteOrder.h"
 #include "scanfile/ScanFileLayout.h"
 #include "scanfile/ScanInfo.h"
+#include "scanfile/ScanTrailer.h"
 #include "support/Fixtures.h"
 #include "support/RecordingHost.h"
 
@@ -31,7 +32,13 @@ Bytes SavedScan(bool ntfs) {
         MakeFatScan(host);
     const std::string path = test::TempDir() + "/good.DAT";
     EXPECT_TRUE(SaveScanInfo(host, path));
-    return test::ReadAll(path);
+    // Without its trailer: these cases damage the header and the entries,
+    // as a file of an older version holds them.
+    Bytes bytes = test::ReadAll(path);
+    const auto trailer = DecodeTrailer(std::span(bytes).last(std::min(bytes.size(), kMaxTrailerSize)), bytes.size());
+    EXPECT_TRUE(trailer);
+    if (trailer) bytes.resize(trailer->start);
+    return bytes;
 }
 
 // An NTFS scan file with `runs` run records after the header and one root entry.

@@ -7,6 +7,7 @@
 #include "ScanBuilders.h"
 #include "scanfile/ScanFileLayout.h"
 #include "scanfile/ScanInfo.h"
+#include "scanfile/ScanTrailer.h"
 #include "support/Fixtures.h"
 #include "support/RecordingHost.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 using test::RecordingHost;
 
-uint64_t ExpectedFileSize(const EntryList& entries, uint64_t runBytes) {
-    uint64_t size = kScanHeaderSize + runBytes;
+// Header, runs, entries and the trailer of what the scan's origin holds.
+uint64_t ExpectedFileSize(const AppState& app, const EntryList& entries, uint64_t runBytes) {
+    uint64_t size = kScanHeaderSize + runBytes + EncodeTrailer(TrailerOf(app.origin)).size();
     for (const EntryRecord& r : entries) size += kScanEntryFixedSize + 2 * r.name.size();
     return size;
 }
@@ -42,7 +44,7 @@ TEST(ScanInfoRoundTrip, FatScanComesBackRecordForRecord) {
     EXPECT_EQ(host.rows[1].text, u"");
     EXPECT_EQ(host.rows[1].status, u"Process completed");
     EXPECT_EQ(host.rows[1].code, 5);
-    EXPECT_EQ(std::filesystem::file_size(path), ExpectedFileSize(host.Entries(), 0));
+    EXPECT_EQ(std::filesystem::file_size(path), ExpectedFileSize(app, host.Entries(), 0));
 
     AppState app2;
     RecordingHost loaded(app2);

@@ -77,6 +77,13 @@ CliResult RunCli(const std::string& args) {
     return result;
 }
 
+CliResult RunCliWithMessages(const std::string& args) {
+    CliResult result;
+    const int status = ReadAll(std::string(TAMSIRE_CLI) + " " + args + " 2>&1", result.out);
+    result.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
 std::string CaptureCommand(const std::string& command) {
     std::string out;
     ReadAll(command, out);

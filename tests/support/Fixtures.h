@@ -19,6 +19,8 @@ struct CliResult {
     std::string out;
 };
 CliResult RunCli(const std::string& args);
+// The same with what it says on stderr in `out` too.
+CliResult RunCliWithMessages(const std::string& args);
 
 // Runs a shell command and returns what it printed on stdout.
 std::string CaptureCommand(const std::string& command);

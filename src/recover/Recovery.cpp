@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -152,6 +153,8 @@ public:
         std::u16string activity = kRecoveringFiles.Text();
         if (!filterNote.empty()) activity += u" (" + filterNote + u")";
         host_.StartProcess(activity, kLogInfo, uint32_t(set.files.size()));
+        totalFiles_ = uint32_t(set.files.size());
+        for (size_t index : set.files) totalBytes_ += entries_[index].size;
         app_.m_bRecovering = 1;
         host_.AddLogEntry(u"", FromUtf8(request_.destination), kDestination, kLogInfo);
         result_.ran = true;
@@ -264,7 +267,27 @@ private:
         if (request_.namedStreams) warned = RecoverStreams(reader, index, folder) || warned;
         if (warned) ++result_.partly;
         if (unreadableOfFile_ > 0) ++result_.unreadable;
-        host_.UpdateEntryCounter(result_.recovered - 1);
+        ShowProgress();
+    }
+
+    // "12 Files Recovered (12 of 60 files, 1.5 of 20 MB)": files done
+    // (written or not) and bytes written, then Stop gets its chance.
+    void ShowProgress() {
+        if (app_.m_bAbort) return;
+        // The "Files Recovered" counter, then how far the whole run is.
+        const uint32_t done = result_.recovered + result_.failed;
+        host_.SetProgressCaption(Number(result_.recovered) + u" " + LoadString(IDS_FILES_RECOVERED) + u" (" +
+                                 Fill(ids::kRecoverProgress, {Number(done), Number(totalFiles_),
+                                                              Megabytes(result_.bytes), Megabytes(totalBytes_)}) +
+                                 u")");
+        host_.StepProgress();
+        Pump();
+    }
+
+    static std::u16string Megabytes(uint64_t bytes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", double(bytes) / 1e6);
+        return FromUtf8(text);
     }
 
     // NTFS alternate streams, each beside the file as "name:stream".
@@ -302,8 +325,7 @@ private:
                               kLogFailure);
             return;
         }
-        host_.StepProgress();
-        Pump();
+        ShowProgress();
     }
 
     // Log rows for a file written incompletely or from clusters that other
@@ -360,6 +382,8 @@ private:
     std::vector<std::pair<OutputTree::Slot, size_t>> created_;
     std::string lastName_;  // the name the last file written got
     uint32_t unreadableOfFile_ = 0;
+    uint32_t totalFiles_ = 0;
+    uint64_t totalBytes_ = 0;
     std::u16string filterNote_;  // the current file's pieces (data, streams) with unreadable bytes
     bool quitting_ = false;
     bool fatal_ = false;

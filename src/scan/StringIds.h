@@ -164,6 +164,16 @@ inline constexpr uint32_t kSourceShorterThanVolume = 62706;  // %1 source, %2 re
 inline constexpr uint32_t kSourceShort = 62707;
 inline constexpr uint32_t kFilterOnly = 62708;    // %1 the filter texts, %2 files left out
 inline constexpr uint32_t kFilterExcept = 62709;  // %1 the filter texts, %2 files left out
+inline constexpr uint32_t kRecoverProgress = 62710;  // %1 files done, %2 of files, %3 MB written, %4 MB in all
+inline constexpr uint32_t kSummaryTitle = 62711;
+inline constexpr uint32_t kSummaryRecovered = 62712;
+inline constexpr uint32_t kSummaryPartly = 62713;
+inline constexpr uint32_t kSummaryNotRecovered = 62714;
+inline constexpr uint32_t kSummaryDestination = 62715;
+inline constexpr uint32_t kSummaryOpenFolder = 62716;
+inline constexpr uint32_t kSummaryFilesBytes = 62717;  // %1 files, %2 bytes
+inline constexpr uint32_t kSummaryStopped = 62718;
+inline constexpr uint32_t kSummaryFilter = 62719;
 
 // Log rows of the exFAT scanner and the probe's names for volumes we do not read.
 inline constexpr uint32_t kExFatBackupBootRegion = 62600;

@@ -208,6 +208,16 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62707, u"Source cut short"},
         {62708, u"file filter: only %1, %2 files left out"},
         {62709, u"file filter: all but %1, %2 files left out"},
+        {62710, u"%1 of %2 files, %3 of %4 MB"},
+        {62711, u"Recovery finished"},
+        {62712, u"Recovered:"},
+        {62713, u"Partly recovered:"},
+        {62714, u"Not recovered:"},
+        {62715, u"Destination:"},
+        {62716, u"&Open Destination Folder"},
+        {62717, u"%1 files, %2 bytes"},
+        {62718, u"Recovery stopped"},
+        {62719, u"File filter:"},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "MessageLog.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,6 +43,15 @@ int CMessageLog::AddRow(std::u16string_view activity, std::u16string_view text, 
     auto* item = new QTreeWidgetItem({Q(activity), Q(text), Q(status)});
     item->setData(0, kCodeRole, code);
     list_->addTopLevelItem(item);
+    // A row is read in full (a recovery's summary is long): a column widens
+    // to its longest text, and the pane scrolls sideways.
+    const QFontMetrics metrics = list_->fontMetrics();
+    for (int column = 0; column < 2; ++column) {
+        item->setToolTip(column, item->text(column));
+        const int needed = metrics.horizontalAdvance(item->text(column)) + 2 * metrics.averageCharWidth() + 8;
+        if (needed > list_->columnWidth(column)) list_->setColumnWidth(column, needed);
+    }
+    item->setToolTip(2, item->text(2));
     if (i > 5) list_->scrollToItem(item);
     return i + 1;
 }

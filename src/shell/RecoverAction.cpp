@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "DialogText.h"
+#include "RecoverSummaryDlg.h"
 #include "recover/Recovery.h"
 #include "recover/ScanSourceCheck.h"
 #include "scan/TextArgs.h"
@@ -30,6 +31,10 @@ RecoverPrompts DialogPrompts() {
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
+    };
+    p.showSummary = [](QWidget* parent, const RecoverResult& result, const QString& destination) {
+        RecoverSummaryDlg dialog(result, destination, parent);
+        dialog.exec();
     };
     return p;
 }
@@ -87,7 +92,8 @@ void RunRecoverAction(ProcessHost& host, QWidget* parent, const FileFilter& filt
             parent, Q(FillText(LoadString(ids::kUnprovenQuestion), {FromUtf8(reason)})));
     };
     // A refusal, or nothing to recover, is told through the host's message box.
-    RecoverEntries(host, request);
+    const RecoverResult result = RecoverEntries(host, request);
+    if (result.ran) CurrentRecoverPrompts().showSummary(parent, result, folder);
 }
 
 }  // namespace tamsire

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "browse/FileFilter.h"
+#include "recover/Recovery.h"
 #include "scan/ProcessHost.h"
 
 class QWidget;
@@ -25,6 +26,8 @@ struct RecoverPrompts {
     // Go ahead with a destination whose disk cannot be found out? The safe
     // answer (no) is the default.
     std::function<bool(QWidget* parent, const QString& question)> confirmUnproven;
+    // The summary at the end of a recovery that ran.
+    std::function<void(QWidget* parent, const RecoverResult& result, const QString& destination)> showSummary;
 };
 RecoverPrompts& CurrentRecoverPrompts();
 

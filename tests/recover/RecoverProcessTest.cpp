@@ -91,7 +91,7 @@ TEST(RecoverProcess, RowsCounterFlagsAndTimes) {
     EXPECT_EQ(rows[before + 1].text, FromUtf8(out));
     EXPECT_EQ(rows.back().text, LoadString(IDS_PROCESS_COMPLETED));
     EXPECT_EQ(rows.back().code, kLogCompleted);
-    EXPECT_EQ(scan.host.caption, u"8 " + LoadString(IDS_FILES_RECOVERED));
+    EXPECT_EQ(scan.host.caption, u"8 " + LoadString(IDS_FILES_RECOVERED) + u" (8 of 8 files, 0.0 of 0.0 MB)");
     EXPECT_EQ(scan.app.m_bRecovering, 0);
     EXPECT_EQ(scan.app.m_bBusy, 0);
     EXPECT_TRUE(scan.app.m_bScanPresent);

@@ -152,6 +152,7 @@ bool MaskTest::DatePasses(CalendarDate date) const {
 bool MaskTest::Passes(const EntryRecord& file) const {
     if (!NamePasses(file.name)) return false;
     if (file.deleted ? !c_.includeDeleted : !(c_.includeExisting || !c_.includeDeleted)) return false;
+    if (c_.goodOnly && file.condition != FileCondition::Good) return false;
     if (c_.sizeFromOn && file.size < c_.sizeFrom) return false;
     if (c_.sizeUptoOn && file.size > c_.sizeUpto) return false;
     if ((c_.daysOn && c_.days != 0) || (c_.monthsOn && c_.months != 0) || c_.betweenOn)

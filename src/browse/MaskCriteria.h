@@ -24,6 +24,8 @@ struct MaskCriteria {
     bool matchCase = false;
     bool includeDeleted = true;
     bool includeExisting = true;
+    // Only deleted files whose condition is Good (their data all still free).
+    bool goodOnly = false;
     // Sizes in bytes. 64-bit, so bounds above 2 GB hold.
     bool sizeFromOn = false;
     uint64_t sizeFrom = 0;

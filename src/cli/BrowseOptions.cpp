@@ -43,6 +43,7 @@ bool ReadCriteria(const BrowseOptions& o, MaskCriteria& c, std::string& reason) 
     c.matchCase = o.matchCase;
     c.includeDeleted = true;
     c.includeExisting = !o.deletedOnly;
+    c.goodOnly = o.goodOnly;
     if (o.sizeFromGiven) {
         c.sizeFromOn = true;
         c.sizeFrom = KilobytesToBytes(o.sizeFromKb);
@@ -117,6 +118,13 @@ void AddBrowseOptions(CLI::App& command, BrowseOptions& o) {
             o.maskGiven = true;
         },
         "Mask: keep deleted files only");
+    command.add_flag_callback(
+        "--good-only",
+        [&o] {
+            o.goodOnly = true;
+            o.maskGiven = true;
+        },
+        "Mask: keep only deleted files in good condition (none of their clusters taken by other files)");
     command.add_option_function<uint64_t>(
         "--size-from",
         [&o](const uint64_t& kb) {

@@ -23,6 +23,7 @@ struct BrowseOptions {
     bool maskGiven = false;  // any mask option given
     std::string mask;
     bool deletedOnly = false;
+    bool goodOnly = false;
     bool sizeFromGiven = false;
     uint64_t sizeFromKb = 0;
     bool sizeUptoGiven = false;

@@ -6,6 +6,17 @@
 
 namespace tamsire {
 
+const char* ConditionKeyword(FileCondition condition) {
+    switch (condition) {
+        case FileCondition::Good: return "good";
+        case FileCondition::Partial: return "partial";
+        case FileCondition::Overwritten: return "overwritten";
+        case FileCondition::Unknown: return "unknown";
+        case FileCondition::None: break;
+    }
+    return "";
+}
+
 std::string EscapeTsv(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -53,14 +64,15 @@ std::vector<std::string> EntryPaths(const EntryList& entries) {
 
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style, const std::vector<size_t>& which) {
     const std::vector<std::string> paths = EntryPaths(entries);
-    std::fputs("id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\n", out);
+    std::fputs("id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\tcondition\n", out);
     for (size_t i : which) {
         const EntryRecord& r = entries[i];
-        std::fprintf(out, "%" PRIu32 "\t%" PRIu32 "\t%s\t%u\t%" PRIu64 "\t%" PRIu32 "\t%s\t%s\t%s\t%s\n", r.id,
+        std::fprintf(out, "%" PRIu32 "\t%" PRIu32 "\t%s\t%u\t%" PRIu64 "\t%" PRIu32 "\t%s\t%s\t%s\t%s\t%s\n", r.id,
                      r.parentId, r.IsFolder() ? "folder" : "file", unsigned(r.deleted), r.IsFolder() ? 0 : r.size,
                      DisplayedFileId(r, style), FormatDate(r, DateColumn::Modified, style).c_str(),
                      FormatDate(r, DateColumn::Created, style).c_str(),
-                     FormatDate(r, DateColumn::Accessed, style).c_str(), paths[i].c_str());
+                     FormatDate(r, DateColumn::Accessed, style).c_str(), paths[i].c_str(),
+                     ConditionKeyword(r.condition));
     }
 }
 

@@ -19,6 +19,10 @@ std::vector<std::string> EntryPaths(const EntryList& entries);
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style);
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style, const std::vector<size_t>& which);
 
+// The condition column's word: "good", "partial", "overwritten", "unknown",
+// or "" for existing files and folders.
+const char* ConditionKeyword(FileCondition condition);
+
 // A name with tab, newline and backslash escaped.
 std::string EscapeTsv(const std::string& text);
 

@@ -10,9 +10,11 @@
 #include <fstream>
 
 #include "ConsoleHost.h"
+#include "ScanFileCommands.h"
 #include "PartitionOption.h"
 #include "browse/FindSearch.h"
 #include "drives/ScanStart.h"
+#include "recover/FileConditions.h"
 #include "recover/Recovery.h"
 #include "recover/ScanSourceCheck.h"
 #include "scan/SectorReader.h"
@@ -29,16 +31,6 @@ namespace {
 constexpr std::string_view kUnprovenOption = "--allow-unproven-destination";
 
 enum ExitCode { kExitRecovered = 0, kExitError = 1, kExitInvalid = 2, kExitSomeFailed = 3 };
-
-// A scan file is recognised by its magic, whatever its name.
-bool IsScanFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[kScanHeaderSize] = {};
-    if (!in.read(header, sizeof header)) return false;
-    const std::string_view bytes(header, sizeof header);
-    return bytes.substr(kFatMagicOffset, kFatMagic.size()) == kFatMagic ||
-           bytes.substr(kNtfsMagicOffset, kNtfsMagic.size()) == kNtfsMagic;
-}
 
 bool Readable(const std::string& path) {
     if (::access(path.c_str(), R_OK) == 0) return true;
@@ -171,6 +163,8 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
         target.totalSectors = bytes / kSectorSize;
         if (!RunScan(host, target)) return kExitInvalid;
     }
+    // --good-only masks by condition.
+    if (o.browse.goodOnly) ComputeConditions(app, host.Entries());
 
     RecoverRequest request;
     request.destination = o.destination;

@@ -17,6 +17,8 @@
 #include "EntryTsv.h"
 #include "RecoverCommand.h"
 #include "ScanFileCommands.h"
+#include "CatCommand.h"
+#include "recover/FileConditions.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
@@ -33,6 +35,8 @@ struct OutputOptions {
     std::string saveTo;  // scan: also write a scan information file
     BrowseOptions browse;  // --find and the mask options
     int partition = 0;     // scan: partition N of a whole-disk image
+    bool noConditions = false;  // leave deleted files' conditions unworked
+    std::string source;    // open: the device or image the scan file was made from
 };
 
 void PrintTree(const EntryList& entries, DateStyle style) {
@@ -83,6 +87,8 @@ int RunScanCommand(const std::string& source, const OutputOptions& out) {
     ConsoleHost::InstallStopHandler();
     const bool found = RunScan(host, target);
     if (!found) return kExitInvalid;
+    if (out.noConditions) MarkConditionsUnknown(host.Entries());
+    else ComputeConditions(app, host.Entries());
     PrintResult(host, app, out);
     if (!out.saveTo.empty() && !SaveScanFileCommand(host, out.saveTo)) return kExitError;
     return kExitFound;
@@ -102,7 +108,8 @@ int main(int argc, char** argv) {
     auto* scan = app.add_subcommand("scan", "Scan a block device or a disk image and print the rebuilt tree");
     scan->add_option("SOURCE", source, "Block device (e.g. /dev/sdb1) or image file")->required();
     scan->add_flag("--tsv", out.tsv,
-                   "Print tab-separated lines: id parent_id type deleted size file_id modified created accessed path");
+                   "Print tab-separated lines: id parent_id type deleted size file_id modified created accessed path "
+                   "condition");
 
     scan->add_option("--partition", out.partition,
                      "Scan partition N of a whole-disk image (MBR or GPT, numbered as fdisk does)")
@@ -112,17 +119,29 @@ int main(int argc, char** argv) {
     auto* open = app.add_subcommand("open", "Load a saved scan information file and print its tree");
     open->add_option("FILE", scanFile, "Scan information file written by --save or the window")->required();
     open->add_flag("--tsv", out.tsv, "Print tab-separated lines, as scan --tsv does");
+    open->add_option("--source", out.source,
+                     "The block device or image file the scan was made from: deleted files' conditions are worked out "
+                     "from it (without it they are unknown)");
+    open->add_option("--partition", out.partition, "With --source: use partition N of a whole-disk image")
+        ->check(CLI::PositiveNumber);
+    for (auto* command : {scan, open})
+        command->add_flag("--no-conditions", out.noConditions,
+                          "Do not work out deleted files' conditions (the condition column says unknown)");
 
     AddBrowseOptions(*scan, out.browse);
     AddBrowseOptions(*open, out.browse);
     RecoverCliOptions recoverOptions;
     auto* recover = AddRecoverCommand(app, recoverOptions);
+    CatOptions catOptions;
+    auto* cat = AddCatCommand(app, catOptions);
     CLI11_PARSE(app, argc, argv);
     if (recover->parsed()) return RunRecoverCommand(recoverOptions);
+    if (cat->parsed()) return RunCatCommand(catOptions);
     if (!CheckBrowseOptions(out.browse)) return kExitError;
 
     if (scan->parsed()) return RunScanCommand(source, out);
     if (open->parsed())
-        return OpenScanFileCommand(scanFile, [&](ProcessHost& h, AppState& a) { PrintResult(h, a, out); });
+        return OpenScanFileCommand(scanFile, out.source, out.partition, !out.noConditions,
+                                   [&](ProcessHost& h, AppState& a) { PrintResult(h, a, out); });
     return kExitError;
 }

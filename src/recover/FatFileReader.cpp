@@ -41,11 +41,16 @@ const std::vector<uint32_t>& FatFileReader::FreeClusters() {
     return freeClusters_;
 }
 
+uint64_t FatFileReader::ClustersNeeded(const EntryRecord& entry) const {
+    const uint64_t clusterBytes = scanner_.ClusterBytes();
+    return clusterBytes == 0 ? 0 : (entry.size + clusterBytes - 1) / clusterBytes;
+}
+
 FatFileReader::ClusterPlan FatFileReader::PlanClusters(const EntryRecord& entry) {
     ClusterPlan plan;
     const uint64_t clusterBytes = scanner_.ClusterBytes();
     if (clusterBytes == 0 || entry.size == 0 || !scanner_.IsDataCluster(entry.firstCluster)) return plan;
-    const uint64_t needed = (entry.size + clusterBytes - 1) / clusterBytes;
+    const uint64_t needed = ClustersNeeded(entry);
     const uint32_t first = entry.firstCluster;
 
     if (!entry.deleted && haveFat_) {

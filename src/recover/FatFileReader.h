@@ -31,6 +31,10 @@ public:
         bool firstInUse = false;
     };
     ClusterPlan PlanClusters(const EntryRecord& entry);
+    // How many clusters `entry`'s size fills.
+    uint64_t ClustersNeeded(const EntryRecord& entry) const;
+    // A FAT is there to tell free clusters from allocated ones.
+    bool HasAllocationData() const { return haveFat_; }
 
 private:
     bool ClusterFree(uint32_t cluster) const;

@@ -56,10 +56,11 @@ std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t record
 
 std::optional<std::vector<DataPiece>> NtfsFileReader::CheckedPieces(const EntryRecord& entry,
                                                                    std::vector<std::u16string>& notes,
-                                                                   std::u16string& failure) {
+                                                                   std::u16string& failure, bool* unreadable) {
     RecordBuffer record{};
     auto pieces = DataPieces(entry.id, record, notes);
     if (!pieces) {
+        if (unreadable) *unreadable = true;
         failure = recovertext::Fill(ids::kRecordUnreadable, {Number(entry.id)});
         return std::nullopt;
     }
@@ -136,18 +137,65 @@ bool NtfsFileReader::LoadBitmap() {
     return true;
 }
 
+bool NtfsFileReader::ClusterInUse(uint64_t cluster) const {
+    const uint64_t byte = cluster / 8;
+    return byte < bitmap_.size() && (bitmap_[byte] & (1u << (cluster % 8))) != 0;
+}
+
 uint64_t NtfsFileReader::ClustersInUse(const std::vector<DataPiece>& pieces) {
     const auto runs = StreamClusters(pieces);
     if (runs.empty() || !LoadBitmap()) return 0;
     uint64_t inUse = 0;
     for (const auto& [first, count] : runs) {
         for (uint64_t c = first; c < first + count; ++c) {
-            const uint64_t byte = c / 8;
-            if (byte >= bitmap_.size()) break;
-            if (bitmap_[byte] & (1u << (c % 8))) ++inUse;
+            if (c / 8 >= bitmap_.size()) break;
+            if (ClusterInUse(c)) ++inUse;
         }
     }
     return inUse;
+}
+
+NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry) {
+    Placement placement;
+    std::vector<std::u16string> notes;
+    std::u16string failure;
+    auto all = CheckedPieces(entry, notes, failure, &placement.recordUnreadable);
+    if (!all) {
+        placement.recordReused = !placement.recordUnreadable;
+        return placement;
+    }
+    std::vector<DataPiece> pieces;
+    for (DataPiece& piece : *all)
+        if (piece.stream.empty()) pieces.push_back(std::move(piece));
+    if (pieces.empty()) return placement;
+    auto head = std::min_element(pieces.begin(), pieces.end(),
+                                 [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
+    placement.resident = head->resident;
+    placement.size = head->resident ? head->content.size() : head->dataSize;
+    if (placement.resident) return placement;
+
+    // Only the clusters that hold the data size count: a tail allocated
+    // beyond it is never read.
+    const uint32_t clusterBytes = scanner_.sectorsPerCluster * kSectorSize;
+    uint64_t wanted = clusterBytes ? (placement.size + clusterBytes - 1) / clusterBytes : 0;
+    const uint64_t volumeClusters = Geometry().volumeClusters;
+    placement.bitmapKnown = LoadBitmap();
+    for (const auto& [first, count] : StreamClusters(pieces)) {
+        if (wanted == 0) break;
+        const uint64_t take = std::min(count, wanted);
+        wanted -= take;
+        if (volumeClusters != 0 && (first >= volumeClusters || take > volumeClusters - first)) {
+            placement.outsideVolume = true;
+            continue;
+        }
+        for (uint64_t c = first; c < first + take; ++c) {
+            const bool used = ClusterInUse(c);
+            if (placement.clusters == 0) placement.firstInUse = used;
+            ++placement.clusters;
+            if (used) ++placement.inUse;
+        }
+    }
+    return placement;
 }
 
 }  // namespace tamsire

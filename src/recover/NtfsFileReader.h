@@ -35,12 +35,29 @@ public:
     std::optional<std::vector<DataPiece>> DataPieces(uint32_t recordNumber, ntfs::RecordBuffer& base,
                                                      std::vector<std::u16string>& notes);
 
+    // Where the data of a file lies now, as Read would take it: what a
+    // deleted file's condition is judged from.
+    struct Placement {
+        bool recordUnreadable = false;  // nothing to go by
+        bool recordReused = false;      // the record now describes another file or a folder
+        bool resident = false;          // the data sits in the record itself
+        bool bitmapKnown = false;       // the allocation bitmap could be read
+        bool outsideVolume = false;     // some run lies past the volume's end
+        uint64_t size = 0;              // the data size the record gives
+        uint64_t clusters = 0;          // clusters holding data (sparse holes left out)
+        uint64_t inUse = 0;             // of those, clusters other files own now
+        bool firstInUse = false;        // the first of them (in file order) is owned by another file
+    };
+    Placement DataPlacement(const EntryRecord& entry);
+
 private:
     // The pieces of the entry's record, once the record is known to still
-    // be the entry's file; nothing with `failure` set otherwise.
+    // be the entry's file; nothing with `failure` set otherwise (and
+    // `unreadable` set when the record could not be read at all).
     std::optional<std::vector<DataPiece>> CheckedPieces(const EntryRecord& entry, std::vector<std::u16string>& notes,
-                                                        std::u16string& failure);
+                                                        std::u16string& failure, bool* unreadable = nullptr);
     StreamGeometry Geometry() const;
+    bool ClusterInUse(uint64_t cluster) const;
     // Clusters of `pieces` that the allocation bitmap marks in use.
     uint64_t ClustersInUse(const std::vector<DataPiece>& pieces);
     bool LoadBitmap();

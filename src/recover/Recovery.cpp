@@ -12,9 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "ExFatFileReader.h"
-#include "FatFileReader.h"
-#include "NtfsFileReader.h"
+#include "EntryReader.h"
 #include "OutputTree.h"
 #include "RecoverTexts.h"
 #include "SourceGuard.h"
@@ -111,35 +109,6 @@ std::u16string EntryPath(const EntryList& entries, const FolderChain& chain, siz
     for (size_t folder : chain.PathTo(chain.ParentOf(index))) path += entries[folder].name + u"/";
     return path + entries[index].name;
 }
-
-// Reads a file's data from whichever volume the scan came from.
-class EntryReader {
-public:
-    explicit EntryReader(VolumeScanner& scanner) {
-        if (scanner.Kind() == FileSystemKind::Ntfs)
-            ntfs_ = std::make_unique<NtfsFileReader>(static_cast<CNtfsScanner&>(scanner));
-        else if (scanner.Kind() == FileSystemKind::ExFat)
-            exfat_ = std::make_unique<ExFatFileReader>(static_cast<CExFatScanner&>(scanner));
-        else
-            fat_ = std::make_unique<FatFileReader>(static_cast<CFatScanner&>(scanner));
-    }
-    ReadReport Read(const EntryRecord& r, DataSink& sink) {
-        if (ntfs_) return ntfs_->Read(r, sink);
-        return exfat_ ? exfat_->Read(r, sink) : fat_->Read(r, sink);
-    }
-    // Named streams exist on NTFS only.
-    std::vector<std::u16string> StreamNames(const EntryRecord& r) {
-        return ntfs_ ? ntfs_->StreamNames(r) : std::vector<std::u16string>{};
-    }
-    ReadReport ReadStream(const EntryRecord& r, std::u16string_view stream, DataSink& sink) {
-        return ntfs_->ReadStream(r, stream, sink);
-    }
-
-private:
-    std::unique_ptr<NtfsFileReader> ntfs_;
-    std::unique_ptr<FatFileReader> fat_;
-    std::unique_ptr<ExFatFileReader> exfat_;
-};
 
 class RecoveryRun {
 public:

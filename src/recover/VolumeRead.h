@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tamsire {
 
@@ -14,5 +16,27 @@ uint64_t ReadSectorsSalvaging(uint8_t driveCode, uint64_t sector, uint64_t count
 
 // Largest single read, in bytes.
 inline constexpr size_t kRecoverReadBytes = 1 << 20;
+
+// While one is alive, the sectors that reads on its thread could not get
+// are noted by where their zeros landed in the reader's buffer. A sink that
+// is handed that buffer then learns which of its bytes stand for sectors
+// that could not be read (the preview shows them), without the readers
+// having to carry positions around.
+class UnreadableNotes {
+public:
+    UnreadableNotes();
+    ~UnreadableNotes();
+    UnreadableNotes(const UnreadableNotes&) = delete;
+    UnreadableNotes& operator=(const UnreadableNotes&) = delete;
+
+    // The noted sectors inside [data, data + size), as (offset from data,
+    // length) pairs; every note is dropped (buffers are reused).
+    std::vector<std::pair<size_t, size_t>> Take(const uint8_t* data, size_t size);
+
+private:
+    friend uint64_t ReadSectorsSalvaging(uint8_t, uint64_t, uint64_t, uint8_t*);
+    std::vector<const uint8_t*> at_;
+    UnreadableNotes* outer_;
+};
 
 }  // namespace tamsire

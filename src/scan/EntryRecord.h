@@ -26,6 +26,17 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 
 enum MarkState : uint8_t { kUnmarked = 0, kMarked = 1, kPartlyMarked = 2 };
 
+// How much of a deleted file's data is still where it was, judged after the
+// scan from the volume's allocation data (src/recover/FileConditions).
+// Existing files and folders have none.
+enum class FileCondition : uint8_t {
+    None = 0,
+    Good,         // every cluster it needs is free, or its data sits in its record
+    Partial,      // some of them belong to other files now
+    Overwritten,  // all of them do, or the first one does
+    Unknown,      // nothing to go by (size 0, clusters outside the volume, no allocation data)
+};
+
 struct EntryRecord {
     uint64_t size = 0;          // bytes; 0 for folders
     uint32_t parentId = 0;      // kNoParentId for the root
@@ -39,6 +50,7 @@ struct EntryRecord {
     uint8_t markState = kUnmarked;
     uint8_t deleted = 0;
     uint8_t scannerFlag = 0;    // NTFS: 1 when compressed; never stored in scan files
+    FileCondition condition = FileCondition::None;  // never stored in scan files: worked out again
     // Set by the entry list: the folder has a place in the folder tree
     // (its parent folder was found when it was added, or it is the root).
     bool inTree = false;

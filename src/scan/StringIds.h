@@ -183,6 +183,20 @@ inline constexpr uint32_t kExFatBitmapShort = 62603;     // %1 clusters covered,
 inline constexpr uint32_t kExFatNoBitmap = 62604;
 inline constexpr uint32_t kForeignFileSystemAn = 62605;  // %1 the file system's name ("an ext4 ...")
 inline constexpr uint32_t kForeignFileSystemA = 62606;   // %1 the file system's name ("a btrfs ...")
+// Conditions of deleted files and the preview.
+inline constexpr uint32_t kConditionColumn = 62400;
+inline constexpr uint32_t kConditionGood = 62401;
+inline constexpr uint32_t kConditionPartial = 62402;
+inline constexpr uint32_t kConditionOverwritten = 62403;
+inline constexpr uint32_t kConditionUnknown = 62404;
+inline constexpr uint32_t kGoodConditionOnly = 62405;
+inline constexpr uint32_t kPreviewTitle = 62406;
+inline constexpr uint32_t kPreviewReading = 62407;
+inline constexpr uint32_t kPreviewUnreadable = 62408;  // %1 unreadable bytes, %2 bytes read
+inline constexpr uint32_t kPreviewNothing = 62409;
+inline constexpr uint32_t kPreviewFirstBytes = 62410;  // %1 bytes shown, %2 the file's size
+inline constexpr uint32_t kConditionTip = 62411;       // %1 the condition
+inline constexpr uint32_t kPreviewFailed = 62412;      // %1 why
 
 // Sources that cannot be opened: disk image containers.
 inline constexpr uint32_t kSourceDamaged = 62400;        // %1 path, %2 format, %3 what the library said

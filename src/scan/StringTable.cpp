@@ -218,6 +218,19 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62717, u"%1 files, %2 bytes"},
         {62718, u"Recovery stopped"},
         {62719, u"File filter:"},
+        {62400, u"Condition"},
+        {62401, u"Good"},
+        {62402, u"Partly overwritten"},
+        {62403, u"Overwritten"},
+        {62404, u"Unknown"},
+        {62405, u"Only files in good condition"},
+        {62406, u"Preview"},
+        {62407, u"Reading…"},
+        {62408, u"%1 of the first %2 bytes could not be read: they are shown as zeros."},
+        {62409, u"Select a file to see its contents."},
+        {62410, u"Showing the first %1 of %2 bytes."},
+        {62411, u"Condition: %1"},
+        {62412, u"The file cannot be read: %1"},
     };
     return table;
 }

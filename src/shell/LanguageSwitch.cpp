@@ -11,6 +11,7 @@
 #include "CommandTable.h"
 #include "Languages.h"
 #include "MainFrame.h"
+#include "views/PreviewDock.h"
 #include "MessageLog.h"
 #include "ProgressBar.h"
 #include "QtText.h"
@@ -97,6 +98,7 @@ void RelabelFrame(CMainFrame& frame) {
     if (QToolBar* bar = frame.ToolBar()) bar->setWindowTitle(Q(LoadString(ids::kToolBarTitle)));
     if (QDockWidget* dock = frame.LogDock()) dock->setWindowTitle(Q(LoadString(kIdsLogTitle)));
     if (CMessageLog* log = frame.MessageLog()) log->RetitleColumns();
+    if (views::PreviewDock* preview = frame.Preview()) preview->Relabel();
     if (CBrevanoTamsireView* list = frame.GetListView()) {
         list->RelabelColumns();
         FitListColumns(*list);

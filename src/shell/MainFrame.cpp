@@ -37,6 +37,9 @@
 #include "ProgressBar.h"
 #include "QtText.h"
 #include "RecoverAction.h"
+#include "recover/FileConditions.h"
+#include "views/FileListModel.h"
+#include "views/PreviewDock.h"
 #include "ScanNameDlg.h"
 #include "SelectDriveDlg.h"
 #include "Settings.h"
@@ -116,7 +119,11 @@ std::string StdPath(const QString& path) { return QFile::encodeName(path).toStdS
 // state meanwhile, and other process commands are refused.
 struct CMainFrame::ProcessScope {
     CMainFrame& frame;
-    explicit ProcessScope(CMainFrame& f) : frame(f) { ++frame.processDepth_; }
+    explicit ProcessScope(CMainFrame& f) : frame(f) {
+        ++frame.processDepth_;
+        // A process reads the source itself and may replace the scanner.
+        if (frame.preview_) frame.preview_->StopReading();
+    }
     ~ProcessScope() {
         --frame.processDepth_;
         frame.SyncPanes();
@@ -152,6 +159,7 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     CreateToolBar();
     CreateStatusBar();
     CreateLogDock();
+    CreatePreviewDock();
     // The texts of the language chosen at start-up.
     RelabelFrame(*this);
     RefreshCommandStates();
@@ -280,6 +288,19 @@ void CMainFrame::CreateLogDock() {
     connect(logDock_, &QDockWidget::visibilityChanged, this, [this] {
         if (QAction* a = MenuAction(kMessageLog)) a->setChecked(!logDock_->isHidden());
     });
+}
+
+void CMainFrame::CreatePreviewDock() {
+    preview_ = new views::PreviewDock(App(), this);
+    preview_->setAllowedAreas(Qt::AllDockWidgetAreas);
+    addDockWidget(Qt::RightDockWidgetArea, preview_);
+    resizeDocks({preview_}, {280}, Qt::Horizontal);
+    auto follow = [this](const QModelIndex& current) {
+        const size_t record = listView_->Model().RecordAt(current.isValid() ? current.row() : -1);
+        preview_->ShowEntry(record == EntryList::npos ? nullptr : &Entries()[record]);
+    };
+    // The icon view shares the details view's selection.
+    connect(listView_->DetailsView()->selectionModel(), &QItemSelectionModel::currentChanged, this, follow);
 }
 
 // ---- command states -----------------------------------------------------
@@ -716,7 +737,8 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
     app.m_bAllMarked = 0;
     RefreshCommandStates();
     UpdateMarkedPane(false, true);
-    RunScan(*this, target);
+    // Conditions come from the allocation data the scan has just read.
+    if (RunScan(*this, target)) ComputeConditions(app, Entries());
     SyncPanes();
     FinishTreeDisplay();
     return true;
@@ -735,6 +757,9 @@ bool CMainFrame::OpenScanInfoFile(const QString& path) {
     // The current scan is only given up once the file has proved sound;
     // a file that is not gets its message and leaves everything as it was.
     if (OpenScanInfo(*this, StdPath(path), &marked) != OpenScanResult::Loaded) return false;
+    // Nothing yet proves that the volume at the file's drive code is the one
+    // it was made from: its allocation data could only mislead.
+    MarkConditionsUnknown(Entries());
     browse_->OnListReplacedByScan();
     markedFolders_ = int32_t(marked.folderCount);
     markedFiles_ = int32_t(marked.fileCount);

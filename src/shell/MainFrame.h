@@ -21,6 +21,9 @@
 
 class QAction;
 class QDockWidget;
+namespace tamsire::views {
+class PreviewDock;
+}  // namespace tamsire::views
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -89,6 +92,7 @@ public:
     MarkCommands* Marks() const { return marks_; }
     CProgressBar* ProgressPane() const { return progress_; }
     QDockWidget* LogDock() const { return logDock_; }
+    views::PreviewDock* Preview() const { return preview_; }
     QString TotalsText() const;
     QString MarkedText() const;
 
@@ -157,6 +161,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateLogDock();
+    void CreatePreviewDock();
     void Dispatch(int id);
     QMenu* BuildMenu(const struct MenuNode& node, QWidget* parent);
     QMessageBox::StandardButton Ask(const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
@@ -181,6 +186,7 @@ private:
     QLabel* markedPane_ = nullptr;
     QLabel* scrollPane_ = nullptr;
     QDockWidget* logDock_ = nullptr;
+    views::PreviewDock* preview_ = nullptr;
     CMessageLog* log_ = nullptr;
     std::map<int, QAction*> menuActions_;
     std::map<int, QAction*> toolActions_;

@@ -31,7 +31,7 @@ enum : uint32_t {
     kIdsDetails = 61347,
 };
 
-constexpr int kColumnWidths[views::kColumnCount] = {200, 70, 80, 120, 120, 120, 80};
+constexpr int kColumnWidths[views::kColumnCount] = {200, 70, 80, 120, 120, 120, 80, 140};
 
 template <class View>
 void SetUpView(View* view, QObject* owner) {
@@ -161,6 +161,7 @@ void CBrevanoTamsireView::SortColumn(int column) {
     case views::kColumnModified:
     case views::kColumnCreated:
     case views::kColumnAccessed: SortByDate(column, ascending); break;
+    case views::kColumnCondition: model_->SortByCondition(column, ascending); break;
     default: break;
     }
 }

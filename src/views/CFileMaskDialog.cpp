@@ -70,6 +70,7 @@ void CFileMaskDialog::BuildControls() {
     existing_->setChecked(true);
     deleted_->setEnabled(false);
     existing_->setEnabled(false);
+    goodOnly_ = new QCheckBox(Text(ids::kGoodConditionOnly), this);
 
     sizeFromBox_ = new QCheckBox(Text(ids::kSizeFrom), this);
     sizeUptoBox_ = new QCheckBox(Text(ids::kSizeUpto), this);
@@ -128,6 +129,7 @@ void CFileMaskDialog::BuildControls() {
     grid->addWidget(matchCase_, 2, 1);
     grid->addWidget(deleted_, 3, 1);
     grid->addWidget(existing_, 3, 2);
+    grid->addWidget(goodOnly_, 3, 3);
     grid->addWidget(sizeFromBox_, 4, 0);
     auto* fromRow = new QHBoxLayout;
     fromRow->addWidget(sizeFromEdit_);
@@ -168,6 +170,10 @@ void CFileMaskDialog::Connect() {
     connect(existing_, &QCheckBox::toggled, this, [this](bool on) {
         c_.includeExisting = on;
         if (on) ok_->setEnabled(true);
+    });
+    connect(goodOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        c_.goodOnly = on;
+        ok_->setEnabled(true);
     });
     connect(sizeFromBox_, &QCheckBox::toggled, sizeFromEdit_, &QWidget::setEnabled);
     connect(sizeUptoBox_, &QCheckBox::toggled, sizeUptoEdit_, &QWidget::setEnabled);

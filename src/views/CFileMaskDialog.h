@@ -33,6 +33,7 @@ public:
     QCheckBox* MatchCaseBox() const { return matchCase_; }
     QCheckBox* DeletedBox() const { return deleted_; }
     QCheckBox* ExistingBox() const { return existing_; }
+    QCheckBox* GoodOnlyBox() const { return goodOnly_; }
     QCheckBox* SizeFromBox() const { return sizeFromBox_; }
     QCheckBox* SizeUptoBox() const { return sizeUptoBox_; }
     QLineEdit* SizeFromEdit() const { return sizeFromEdit_; }
@@ -88,6 +89,7 @@ private:
     QCheckBox* matchCase_;
     QCheckBox* deleted_;
     QCheckBox* existing_;
+    QCheckBox* goodOnly_;  // only deleted files in good condition
     QCheckBox* sizeFromBox_;
     QCheckBox* sizeUptoBox_;
     QLineEdit* sizeFromEdit_;

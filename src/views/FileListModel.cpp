@@ -1,6 +1,11 @@
 #include "FileListModel.h"
 
 #include <QBrush>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <map>
 #include <QGuiApplication>
 #include <QPalette>
 #include <cstdio>
@@ -8,7 +13,9 @@
 #include "CIconCache.h"
 #include "RowQuickSort.h"
 #include "SortKeys.h"
+#include "scan/StringIds.h"
 #include "scan/Strings.h"
+#include "scan/TextArgs.h"
 
 namespace tamsire::views {
 
@@ -28,8 +35,59 @@ enum : uint32_t {
     kIdsDeletedFile = 61336,
 };
 
-constexpr uint32_t kColumnTitles[kColumnCount] = {kIdsName,         kIdsType,        kIdsSize,        kIdsModifiedDate,
-                                                  kIdsCreatedDate, kIdsAccessedDate, kIdsFileId};
+constexpr uint32_t kColumnTitles[kColumnCount] = {kIdsName,        kIdsType,         kIdsSize,
+                                                  kIdsModifiedDate, kIdsCreatedDate, kIdsAccessedDate,
+                                                  kIdsFileId,      ids::kConditionColumn};
+
+uint32_t ConditionTextId(FileCondition condition) {
+    switch (condition) {
+    case FileCondition::Good: return ids::kConditionGood;
+    case FileCondition::Partial: return ids::kConditionPartial;
+    case FileCondition::Overwritten: return ids::kConditionOverwritten;
+    case FileCondition::Unknown: return ids::kConditionUnknown;
+    case FileCondition::None: break;
+    }
+    return 0;
+}
+
+int ConditionRank(FileCondition condition) {
+    switch (condition) {
+    case FileCondition::Good: return 1;
+    case FileCondition::Partial: return 2;
+    case FileCondition::Overwritten: return 3;
+    case FileCondition::Unknown: return 4;
+    case FileCondition::None: break;
+    }
+    return 5;
+}
+
+// Green for files that come back whole, amber and red for damage, grey
+// for no verdict: the eye finds the good ones down a long list.
+QColor ConditionColour(FileCondition condition) {
+    switch (condition) {
+    case FileCondition::Good: return QColor(0x1b, 0x8a, 0x2e);
+    case FileCondition::Partial: return QColor(0xc2, 0x6a, 0x00);
+    case FileCondition::Overwritten: return QColor(0xc6, 0x28, 0x28);
+    case FileCondition::Unknown: return QColor(0x80, 0x80, 0x80);
+    case FileCondition::None: break;
+    }
+    return {};
+}
+
+QIcon ConditionDot(FileCondition condition) {
+    static std::map<FileCondition, QIcon> dots;
+    auto it = dots.find(condition);
+    if (it != dots.end()) return it->second;
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ConditionColour(condition));
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
+    painter.end();
+    return dots.emplace(condition, QIcon(pixmap)).first->second;
+}
 
 QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
 
@@ -121,6 +179,10 @@ std::u16string FileListModel::CellText(int row, int column) const {
         std::snprintf(text, sizeof text, "%7lu", static_cast<unsigned long>(DisplayedFileId(record, style_)));
         return Ascii(text);
     }
+    case kColumnCondition: {
+        const uint32_t id = ConditionTextId(record.condition);
+        return id ? LoadString(id) : std::u16string();
+    }
     default: return {};
     }
 }
@@ -131,10 +193,29 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const size_t record = RecordAt(row);
     if (record == EntryList::npos) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: return ToQString(CellText(row, column));
+    case Qt::DisplayRole: return ToQString(CellText(row, column));
+    case Qt::ToolTipRole: {
+        QString tip = ToQString(CellText(row, column));
+        const FileCondition condition = entries_[record].condition;
+        if (condition != FileCondition::None && column != kColumnCondition)
+            tip += u'\n' + ToQString(FillText(LoadString(ids::kConditionTip), {LoadString(ConditionTextId(condition))}));
+        return tip;
+    }
     case Qt::DecorationRole:
         if (column == kColumnName) return icons_.Icon(rows_[row].icon);
+        if (column == kColumnCondition && entries_[record].condition != FileCondition::None)
+            return ConditionDot(entries_[record].condition);
+        return {};
+    case Qt::ForegroundRole:
+        if (column == kColumnCondition && entries_[record].condition != FileCondition::None)
+            return QBrush(ConditionColour(entries_[record].condition));
+        return {};
+    case Qt::FontRole:
+        if (column == kColumnCondition && entries_[record].condition == FileCondition::Good) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
         return {};
     case Qt::CheckStateRole:
         if (column != kColumnName) return {};
@@ -144,8 +225,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         default: return Qt::Unchecked;
         }
     case Qt::TextAlignmentRole:
-        return column <= kColumnType ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                     : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return column <= kColumnType || column == kColumnCondition ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (row == hotRow_) {
             QColor hot = QGuiApplication::palette().color(QPalette::Highlight);
@@ -162,8 +243,8 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
     if (role == Qt::DisplayRole) return ToQString(LoadString(kColumnTitles[section]));
     if (role == Qt::TextAlignmentRole)
-        return section <= kColumnType ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                      : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return section <= kColumnType || section == kColumnCondition ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                     : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
@@ -251,6 +332,20 @@ void FileListModel::SortByDate(int column, bool ascending, int first, int last) 
         [&](int row) {
             const std::u16string text = CellText(row, column);
             return DateSortKey(std::string(text.begin(), text.end()));
+        },
+        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+}
+
+}  // namespace tamsire::views
+
+namespace tamsire::views {
+
+void FileListModel::SortByCondition(int column, bool ascending, int first, int last) {
+    SortRows<int64_t>(
+        column, ascending, first, last,
+        [&](int row) {
+            const size_t record = RecordAt(row);
+            return int64_t(record == EntryList::npos ? 5 : ConditionRank(entries_[record].condition));
         },
         [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
 }

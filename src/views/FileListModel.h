@@ -23,6 +23,7 @@ enum FileListColumn : int {
     kColumnCreated,
     kColumnAccessed,
     kColumnFileId,
+    kColumnCondition,  // deleted files only: how much of the data is still there
     kColumnCount
 };
 
@@ -56,6 +57,9 @@ public:
     void SortByText(int column, bool ascending, int first = 0, int last = -1);
     void SortByNumber(int column, bool ascending, int first = 0, int last = -1);
     void SortByDate(int column, bool ascending, int first = 0, int last = -1);
+    // Good first (ascending), then partly overwritten, overwritten, unknown,
+    // and last the entries that have no condition.
+    void SortByCondition(int column, bool ascending, int first = 0, int last = -1);
 
     // The row drawn highlighted without being selected (-1: none).
     void SetHotRow(int row);

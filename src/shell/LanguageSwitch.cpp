@@ -11,6 +11,7 @@
 #include "CommandTable.h"
 #include "Languages.h"
 #include "MainFrame.h"
+#include "views/FileListModel.h"
 #include "views/PreviewDock.h"
 #include "MessageLog.h"
 #include "ProgressBar.h"
@@ -86,6 +87,10 @@ void FitListColumns(CBrevanoTamsireView& list) {
         if (column == 1)
             for (uint32_t id : {kIdsFolder, kIdsFiles, kIdsDeletedFolder, kIdsDeletedFile})
                 needed = std::max(needed, cells.horizontalAdvance(Q(LoadString(id))) + padding);
+        if (column == views::kColumnCondition)  // the texts beside their coloured dot
+            for (uint32_t id : {ids::kConditionGood, ids::kConditionPartial, ids::kConditionOverwritten,
+                                ids::kConditionUnknown})
+                needed = std::max(needed, cells.horizontalAdvance(Q(LoadString(id))) + padding + 16);
         if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
     }
 }

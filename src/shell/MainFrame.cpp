@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,17 @@
 #include "FileConditions.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "FatFileReader.h"
 #include "NtfsFileReader.h"
 
 namespace tamsire {
+
+namespace {
+// 256 records of 1 KiB: a quarter MiB per read of the MFT.
+constexpr uint32_t kConditionReadAhead = 256;
+}  // namespace
 
 FileCondition FatCondition(FatFileReader& reader, const EntryRecord& file) {
     // The reader takes the first cluster, then the free clusters after it:
@@ -40,18 +48,19 @@ void MarkConditionsUnknown(EntryList& entries) {
 void ComputeConditions(AppState& app, EntryList& entries) {
     MarkConditionsUnknown(entries);
     if (!app.scanner) return;
-    auto judgeAll = [&](auto& reader, auto judge) {
-        for (size_t i = 0; i < entries.Size(); ++i) {
-            EntryRecord& r = entries[i];
-            if (r.condition == FileCondition::Unknown) r.condition = judge(reader, r);
-        }
-    };
     if (app.scanner->Kind() == FileSystemKind::Ntfs) {
+        // In record order, reading records in windows: one read serves many files.
+        std::vector<size_t> files;
+        for (size_t i = 0; i < entries.Size(); ++i)
+            if (entries[i].condition == FileCondition::Unknown) files.push_back(i);
+        std::sort(files.begin(), files.end(), [&](size_t a, size_t b) { return entries[a].id < entries[b].id; });
         NtfsFileReader reader(static_cast<CNtfsScanner&>(*app.scanner));
-        judgeAll(reader, NtfsCondition);
+        reader.SetRecordReadAhead(kConditionReadAhead);
+        for (size_t i : files) entries[i].condition = NtfsCondition(reader, entries[i]);
     } else {
         FatFileReader reader(static_cast<CFatScanner&>(*app.scanner));
-        judgeAll(reader, FatCondition);
+        for (size_t i = 0; i < entries.Size(); ++i)
+            if (entries[i].condition == FileCondition::Unknown) entries[i].condition = FatCondition(reader, entries[i]);
     }
 }
 

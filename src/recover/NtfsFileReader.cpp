@@ -32,7 +32,7 @@ StreamGeometry NtfsFileReader::Geometry() const {
 
 std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t recordNumber, RecordBuffer& base,
                                                                  std::vector<std::u16string>& notes) {
-    if (!scanner_.ReadRecord(recordNumber, base)) return std::nullopt;
+    if (!scanner_.ReadRecord(recordNumber, base, readAhead_)) return std::nullopt;
     std::vector<DataPiece> pieces = FindDataPieces(base);
     if (!HasAttributeList(base)) return pieces;
 

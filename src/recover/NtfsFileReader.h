@@ -49,6 +49,9 @@ public:
         bool firstInUse = false;        // the first of them (in file order) is owned by another file
     };
     Placement DataPlacement(const EntryRecord& entry);
+    // Records read at once when a record is not at hand: conditions walk
+    // thousands of records in ascending order, recovery one at a time.
+    void SetRecordReadAhead(uint32_t records) { readAhead_ = records ? records : 1; }
 
 private:
     // The pieces of the entry's record, once the record is known to still
@@ -63,6 +66,7 @@ private:
     bool LoadBitmap();
 
     CNtfsScanner& scanner_;
+    uint32_t readAhead_ = 1;
     bool bitmapTried_ = false;
     std::vector<uint8_t> bitmap_;  // $Bitmap's data; empty when it could not be read
 };

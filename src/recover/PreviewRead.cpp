@@ -51,7 +51,9 @@ PreviewData ReadPreview(EntryReader& reader, const EntryRecord& entry, const std
     out.failure = report.failure;
     uint64_t noted = 0;
     for (const auto& range : out.unreadable) noted += range.second;
-    out.missing = std::max<uint64_t>(noted, std::min<uint64_t>(report.zeroFilled, out.bytes.size()));
+    // The reader counts whole sectors, also past the end of the file; the
+    // noted ranges are exact. Parts outside the volume are only counted.
+    out.missing = noted > 0 ? noted : std::min<uint64_t>(report.zeroFilled, out.bytes.size());
     return out;
 }
 

@@ -759,9 +759,9 @@ bool CMainFrame::OpenScanInfoFile(const QString& path) {
     // The current scan is only given up once the file has proved sound;
     // a file that is not gets its message and leaves everything as it was.
     if (OpenScanInfo(*this, StdPath(path), &marked) != OpenScanResult::Loaded) return false;
-    // Nothing yet proves that the volume at the file's drive code is the one
-    // it was made from: its allocation data could only mislead.
-    MarkConditionsUnknown(Entries());
+    // Worked out from the volume at the file's drive code, the one recovery
+    // would read from; unknown when it cannot be read.
+    ComputeConditions(App(), Entries());
     browse_->OnListReplacedByScan();
     markedFolders_ = int32_t(marked.folderCount);
     markedFiles_ = int32_t(marked.fileCount);

@@ -12,13 +12,21 @@ namespace {
 using test::FixtureImage;
 using test::RunCli;
 
-// The path column of --tsv output, header left out.
+// The path column (the tenth) of --tsv output, header left out.
 std::vector<std::string> Paths(const std::string& tsv) {
     std::vector<std::string> paths;
     std::istringstream in(tsv);
     std::string line;
     std::getline(in, line);
-    while (std::getline(in, line)) paths.push_back(line.substr(line.rfind('\t') + 1));
+    while (std::getline(in, line)) {
+        size_t start = 0;
+        for (int column = 0; column < 9 && start != std::string::npos; ++column) {
+            start = line.find('\t', start);
+            if (start != std::string::npos) ++start;
+        }
+        const size_t end = start == std::string::npos ? start : line.find('\t', start);
+        paths.push_back(start == std::string::npos ? std::string() : line.substr(start, end - start));
+    }
     return paths;
 }
 

@@ -86,6 +86,17 @@ TEST(MaskKind, DeletedAndExisting) {
     EXPECT_TRUE(Passes(c, File(u"a", 0, false)));
 }
 
+TEST(MaskKind, GoodConditionOnly) {
+    MaskCriteria c;
+    c.goodOnly = true;
+    for (FileCondition condition : {FileCondition::Good, FileCondition::Partial, FileCondition::Overwritten,
+                                    FileCondition::Unknown, FileCondition::None}) {
+        EntryRecord r = File(u"a.jpg", 10, condition != FileCondition::None);
+        r.condition = condition;
+        EXPECT_EQ(Passes(c, r), condition == FileCondition::Good) << int(condition);
+    }
+}
+
 TEST(MaskSize, BoundsAreSixtyFourBit) {
     EXPECT_EQ(ParseKilobytes(u"2"), 2000u);
     EXPECT_EQ(ParseKilobytes(u"12kb"), 12000u);

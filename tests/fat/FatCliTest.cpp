@@ -40,7 +40,7 @@ TEST(FatCli, ScansTheBundledSample) {
     ASSERT_EQ(result.exitCode, 0);
     const auto lines = Lines(result.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath");
+    EXPECT_EQ(lines[0], "id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\tcondition");
     std::vector<std::string> rows;
     for (size_t i = 1; i < lines.size(); ++i) rows.push_back(Project(lines[i]));
     const std::string expected[] = {

@@ -269,7 +269,7 @@ TEST(NtfsCli, ScanPrintsTheTreeAndRefusesWhatIsNotNtfs) {
     const auto result = RunCli("scan --tsv '" + FixtureImage("dftt/7-ntfs-undel.dd") + "'");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("38\t37\tfile\t1\t1005\t38\t"), std::string::npos);
-    EXPECT_NE(result.out.find("\tLost Folder(s)/Folder 37/sing2.dat\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\tLost Folder(s)/Folder 37/sing2.dat\t"), std::string::npos);
 
     // An NTFS boot sector over an empty volume: no MFT, exit 2.
     std::vector<uint8_t> image(2 << 20, 0);

@@ -123,7 +123,8 @@ TEST(ScanFileCli, OpenPrintsWhatTheSavedScanPrinted) {
         const std::string file = test::TempDir() + "/cli.DAT";
         const test::CliResult scan = test::RunCli("scan '" + image + "' --tsv --save '" + file + "'");
         ASSERT_EQ(scan.exitCode, 0);
-        const test::CliResult open = test::RunCli("open '" + file + "' --tsv");
+        // With its source the deleted files' conditions are worked out again.
+        const test::CliResult open = test::RunCli("open '" + file + "' --tsv --source '" + image + "'");
         EXPECT_EQ(open.exitCode, 0);
         EXPECT_EQ(open.out, scan.out);
         EXPECT_GT(scan.out.size(), 200u);

@@ -158,5 +158,34 @@ TEST(FileListSort, SelectionAndTreeAvailabilityRules) {
     EXPECT_EQ(scan.model.IdAt(selection->currentIndex().row()), 2u);
 }
 
+// The Condition column: words of the current language, the green of Good
+// files, the condition in every cell's tool tip, and a sort that puts Good
+// files first.
+TEST(FileListSort, ConditionColumnShowsAndSortsConditions) {
+    SortScan scan;
+    const FileCondition conditions[] = {FileCondition::Overwritten, FileCondition::None, FileCondition::Good,
+                                        FileCondition::Unknown, FileCondition::Partial};
+    uint32_t id = 2;
+    for (FileCondition c : conditions) {
+        EntryRecord file = File(id, 0, 100, c != FileCondition::None);
+        file.condition = c;
+        scan.entries.Add(file, u"f" + FromUtf8(std::to_string(id++)));
+    }
+    scan.list.ShowFolder(0);
+    EXPECT_EQ(scan.Column(views::kColumnCondition), "Overwritten,,Good,Unknown,Partly overwritten");
+    const QModelIndex good = scan.model.index(2, views::kColumnCondition);
+    EXPECT_NE(scan.model.data(good, Qt::ForegroundRole), scan.model.data(scan.model.index(0, views::kColumnCondition),
+                                                                          Qt::ForegroundRole));
+    EXPECT_FALSE(scan.model.data(good, Qt::DecorationRole).isNull());
+    EXPECT_EQ(scan.model.data(scan.model.index(2, views::kColumnName), Qt::ToolTipRole).toString(),
+              QString("f4\nCondition: Good"));
+    EXPECT_EQ(scan.model.data(scan.model.index(1, views::kColumnName), Qt::ToolTipRole).toString(), QString("f3"));
+
+    scan.list.OnHeaderClicked(views::kColumnCondition);
+    EXPECT_EQ(scan.Column(views::kColumnCondition), "Good,Partly overwritten,Overwritten,Unknown,");
+    scan.list.OnHeaderClicked(views::kColumnCondition);
+    EXPECT_EQ(scan.Column(views::kColumnCondition), ",Unknown,Overwritten,Partly overwritten,Good");
+}
+
 }  // namespace
 }  // namespace tamsire

@@ -81,9 +81,10 @@ struct Scanned {
         app.m_bBusy = 0;
         return found;
     }
+    // Short names read in either case (the NT case bits).
     const EntryRecord* ByExtension(const std::u16string& ext) {
         for (const EntryRecord& r : host.Entries())
-            if (r.deleted && r.name.size() > ext.size() && r.name.compare(r.name.size() - ext.size(), ext.size(), ext) == 0)
+            if (r.deleted && QString::fromStdU16String(r.name).endsWith(QString::fromStdU16String(ext), Qt::CaseInsensitive))
                 return &r;
         return nullptr;
     }
@@ -92,7 +93,7 @@ struct Scanned {
 bool Preview(PreviewDock& dock, const EntryRecord* entry) {
     QSignalSpy shown(&dock, &PreviewDock::previewShown);
     dock.ShowEntry(entry);
-    return shown.wait(10000);
+    return shown.count() > 0 || shown.wait(10000);  // nothing to read shows at once
 }
 
 class PreviewDockTest : public ::testing::Test {

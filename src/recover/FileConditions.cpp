@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ExFatFileReader.h"
 #include "FatFileReader.h"
 #include "NtfsFileReader.h"
 
@@ -38,6 +39,22 @@ FileCondition NtfsCondition(NtfsFileReader& reader, const EntryRecord& file) {
     return p.inUse == 0 ? FileCondition::Good : FileCondition::Partial;
 }
 
+FileCondition ExFatCondition(ExFatFileReader& reader, CExFatScanner& scanner, const EntryRecord& file) {
+    // The reader's plan: the chain while it is whole, the contiguous run of
+    // a file without one, else the first cluster and the free ones after
+    // it. Gaps between planned clusters are stepped-over clusters of other
+    // files (or a fragmented chain: called partial to be safe).
+    if (file.size == 0 || !scanner.volume.HaveBitmap()) return FileCondition::Unknown;
+    const ExFatFileReader::ClusterPlan plan = reader.PlanClusters(file);
+    if (plan.clusters.empty()) return FileCondition::Unknown;
+    if (scanner.volume.ClusterInUse(plan.clusters.front()) || plan.inUse == plan.clusters.size())
+        return FileCondition::Overwritten;
+    if (plan.inUse > 0 || plan.clusters.size() < scanner.volume.ClustersFor(file.size)) return FileCondition::Partial;
+    for (size_t i = 1; i < plan.clusters.size(); ++i)
+        if (plan.clusters[i] != plan.clusters[i - 1] + 1) return FileCondition::Partial;
+    return FileCondition::Good;
+}
+
 void MarkConditionsUnknown(EntryList& entries) {
     for (size_t i = 0; i < entries.Size(); ++i) {
         EntryRecord& r = entries[i];
@@ -57,6 +74,12 @@ void ComputeConditions(AppState& app, EntryList& entries) {
         NtfsFileReader reader(static_cast<CNtfsScanner&>(*app.scanner));
         reader.SetRecordReadAhead(kConditionReadAhead);
         for (size_t i : files) entries[i].condition = NtfsCondition(reader, entries[i]);
+    } else if (app.scanner->Kind() == FileSystemKind::ExFat) {
+        auto& scanner = static_cast<CExFatScanner&>(*app.scanner);
+        ExFatFileReader reader(scanner);
+        for (size_t i = 0; i < entries.Size(); ++i)
+            if (entries[i].condition == FileCondition::Unknown)
+                entries[i].condition = ExFatCondition(reader, scanner, entries[i]);
     } else {
         FatFileReader reader(static_cast<CFatScanner&>(*app.scanner));
         for (size_t i = 0; i < entries.Size(); ++i)

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 
+#include "exfat/ExFatScanner.h"
 #include "scan/AppState.h"
 #include "scan/EntryList.h"
 
 namespace tamsire {
 
+class ExFatFileReader;
 class FatFileReader;
 class NtfsFileReader;
 
@@ -27,5 +29,6 @@ void MarkConditionsUnknown(EntryList& entries);
 // The condition one reader gives a deleted file.
 FileCondition FatCondition(FatFileReader& reader, const EntryRecord& file);
 FileCondition NtfsCondition(NtfsFileReader& reader, const EntryRecord& file);
+FileCondition ExFatCondition(ExFatFileReader& reader, CExFatScanner& scanner, const EntryRecord& file);
 
 }  // namespace tamsire

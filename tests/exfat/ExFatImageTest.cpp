@@ -139,7 +139,8 @@ TEST(ExFatImage, ScanFileRoundTripAndRecoveryFromIt) {
     const std::string image = FixtureImage("exfat-tree.img");
     const std::string dat = TempDir() + "/tree.DAT";
     const std::string scanned = Tsv("scan '" + image + "' --save '" + dat + "'");
-    EXPECT_EQ(Tsv("open '" + dat + "'"), scanned);
+    // With its source, the conditions are worked out as the scan did.
+    EXPECT_EQ(Tsv("open '" + dat + "' --source '" + image + "'"), scanned);
 
     // Its own header: found at 128, and taken for neither FAT nor NTFS.
     ScanHeaderBytes header{};

@@ -120,6 +120,28 @@ TEST(Conditions, OverwrittenFileAndTheDeletedNewFileInItsPlace) {
     }
 }
 
+// exFAT (make-exfat-fixtures.sh): victim.txt's clusters went to a newer
+// file, and recovery gives that file's words; good files read whole.
+TEST(Conditions, ExFatAgreesWithRecovery) {
+    ScannedImage scan(FixtureImage("exfat-tree.img"));
+    ASSERT_TRUE(scan.found);
+    EntryList& entries = scan.host.Entries();
+    ComputeConditions(scan.app, entries);
+    EntryReader reader(*scan.app.scanner);
+    size_t good = 0;
+    for (size_t i = 0; i < entries.Size(); ++i) {
+        const EntryRecord& r = entries[i];
+        if (!r.deleted || r.IsFolder()) continue;
+        SCOPED_TRACE(ToUtf8(r.name));
+        if (r.name == u"victim.txt") EXPECT_STREQ(Word(r.condition), "overwritten");
+        if (r.condition != FileCondition::Good) continue;
+        ++good;
+        VectorSink sink;
+        EXPECT_TRUE(reader.Read(r, sink).Complete());
+    }
+    EXPECT_GT(good, 3u);
+}
+
 // Without its source a reopened scan has nothing to judge by.
 TEST(Conditions, UnknownWithoutAllocationData) {
     ScannedImage scan(FixtureImage("cond-fat16.img"));

@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kLostRootProgressMaximum = 100000;
 
 bool IsDeletedFlag(uint8_t flags) { return flags == kRecordDeletedFile || flags == kRecordDeletedFolder; }
+
 }  // namespace
 
 bool CNtfsScanner::SecondPassReads(uint32_t recordNumber) const {
@@ -54,12 +55,38 @@ bool CNtfsScanner::IsPendingUnadded(uint32_t id) const {
     return !pendingFolders_[it->second].added;
 }
 
+namespace {
+// A child's reference names its parent's record and the sequence number
+// that record had then. Freeing a record steps its sequence number, so a
+// parent deleted after its child shows one more; a record in use under
+// another number is a later folder that took the place.
+bool SameLife(uint16_t now, bool inUse, uint16_t referenced) {
+    if (referenced == 0 || now == referenced) return true;
+    return !inUse && now == uint16_t(referenced + 1);
+}
+}  // namespace
+
+bool CNtfsScanner::IsParentOf(uint32_t id, uint16_t sequence) const {
+    if (id == rootRecord) return true;
+    auto it = knownFolders_.find(id);
+    if (it == knownFolders_.end()) return false;
+    return it->second.anyChild || SameLife(it->second.sequence, it->second.inUse, sequence);
+}
+
+bool CNtfsScanner::IsPendingParent(uint32_t id, uint16_t sequence) const {
+    auto it = pendingFolderIndex_.find(id);
+    if (it == pendingFolderIndex_.end()) return false;
+    const PendingNode& node = pendingFolders_[it->second];
+    if (!node.prepared) return sequence == 0;
+    return SameLife(node.prepared->sequence, !node.prepared->entry.deleted, sequence);
+}
+
 void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
     AppState& app = host.App();
     host.AddLogEntry(u"", kTextAddingDeleted, LoadString(IDS_PROCESS_STARTED), kLogInfo);
 
     bool finished = true;
-    if ((mftLengthSectors & ~uint64_t(1)) > 32) {
+    if (mftLengthSectors / UnitsPerRecord() > 16) {
         for (uint32_t b = 16; b < RecordCount(); ++b) {
             if (b % 8 == 0) {
                 host.StepProgress();
@@ -74,26 +101,30 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
                 continue;
             }
             MarkVisited(b, kHandled);
-            RecordBuffer record{};
+            RecordBuffer record;
             if (!ReadRecord(b, record, ReadAheadFrom(b))) continue;
             const uint8_t flags = RecordFlags(record);
             // A record an index named is an existing file, unless its record
             // says it is deleted: then the name was a stale entry of a free
             // index buffer and the record still belongs here.
             if (state == kNamed && !IsDeletedFlag(flags)) continue;
+            if (flags > kRecordFolder) continue;
             // Extension records carry pieces of another record, not a file.
             if ((U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0) continue;
-            const uint32_t parent = GetParentRecord(record);
-            if (parent == 0) continue;
+            FileReference parent;
+            auto prepared = PrepareEntry(b, record, &parent);
+            if (!prepared) continue;
+            if (parent.record == 0 || parent.record > UINT32_MAX) continue;
+            PendingNode node{b, uint32_t(parent.record), parent.sequence, false, std::move(prepared)};
             // A file in use inside a folder the walk reached is an existing
             // file its index failed to name (an index block past the end of
             // a short image, a bad sector): existing files are not listed.
-            if (flags == kRecordFile && (parent == rootRecord || IsKnownFolder(parent))) continue;
+            if (flags == kRecordFile && (node.parent == rootRecord || IsKnownFolder(node.parent))) continue;
             if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
                 pendingFolderIndex_.emplace(b, pendingFolders_.size());
-                pendingFolders_.push_back({b, parent, false, PrepareEntry(b, record)});
-            } else if (flags == kRecordDeletedFile || flags == kRecordFile) {
-                pendingFiles_.push_back({b, parent, false, PrepareEntry(b, record)});
+                pendingFolders_.push_back(std::move(node));
+            } else {
+                pendingFiles_.push_back(std::move(node));
             }
         }
     }
@@ -119,17 +150,14 @@ void CNtfsScanner::EnsureLostRoot(ProcessHost& host) {
     totals.entryCount += 1;
     host.AddEntry(lost, kTextLostFolders);
     host.UpdateEntryCounter(totals.entryCount);
-    knownFolders_.insert(kLostFolderId);
+    AddKnownFolder(kLostFolderId, {0, true, true});
     lostRootCreated = 1;
 }
 
-void CNtfsScanner::EnsureParentFolder(ProcessHost& host, uint32_t parentId) {
-    if (parentId == rootRecord || IsKnownFolder(parentId)) return;
+uint32_t CNtfsScanner::AddPlaceholder(ProcessHost& host, uint32_t parentId, uint32_t placeholderId) {
     EnsureLostRoot(host);
-    // The placeholder takes the missing folder's number, so the orphans'
-    // own parent ids lead to it unchanged.
     EntryRecord placeholder;
-    placeholder.id = parentId;
+    placeholder.id = placeholderId;
     placeholder.parentId = kLostFolderId;
     placeholder.attributes = kAttrFolder;
     std::u16string name = LoadString(kIdsFolder);
@@ -138,28 +166,55 @@ void CNtfsScanner::EnsureParentFolder(ProcessHost& host, uint32_t parentId) {
     totals.entryCount += 1;
     host.AddEntry(placeholder, name);
     host.UpdateEntryCounter(totals.entryCount);
-    knownFolders_.insert(parentId);
+    AddKnownFolder(placeholderId, {0, true, true});
+    return placeholderId;
+}
+
+uint32_t CNtfsScanner::ParentForOrphan(ProcessHost& host, uint32_t parentId, uint16_t sequence) {
+    if (parentId == kLostFolderId) {
+        EnsureLostRoot(host);
+        return kLostFolderId;
+    }
+    if (IsParentOf(parentId, sequence)) return parentId;
+    // Record N now holds another folder (in the tree, or still to come):
+    // the orphans of the old one get a placeholder with an id of its own.
+    if (IsKnownFolder(parentId) || IsPendingFolder(parentId)) {
+        auto it = stalePlaceholders_.find(parentId);
+        if (it != stalePlaceholders_.end()) return it->second;
+        const uint32_t id = AddPlaceholder(host, parentId, nextStalePlaceholderId_++);
+        stalePlaceholders_.emplace(parentId, id);
+        return id;
+    }
+    // The placeholder takes the missing folder's number, so the orphans'
+    // own parent ids lead to it unchanged.
+    return AddPlaceholder(host, parentId, parentId);
 }
 
 bool CNtfsScanner::AttachPendingFolder(ProcessHost& host, PendingNode& node, uint32_t parentId) {
-    if (parentId != kLostFolderId) EnsureParentFolder(host, parentId);
+    parentId = ParentForOrphan(host, parentId, node.parentSequence);
     node.added = true;
     // A folder that gives no entry (no name, say) is not made known: its
     // children then get a placeholder instead of a parent nobody can see.
     if (!AddPreparedEntry(host, node.prepared, parentId)) return false;
-    knownFolders_.insert(node.record);
+    AddKnownFolder(node.record, {node.prepared->sequence, !node.prepared->entry.deleted, false});
     return true;
 }
 
 void CNtfsScanner::AttachPendingFolders(ProcessHost& host) {
     AppState& app = host.App();
     auto stopped = [&]() { return !host.PumpWaitingMessages() || app.m_bAbort; };
+    // A folder waits while its parent is a pending folder of the same life
+    // that is not in the tree yet.
+    auto waits = [&](const PendingNode& node) {
+        return node.parent != rootRecord && !IsParentOf(node.parent, node.parentSequence) &&
+               IsPendingParent(node.parent, node.parentSequence) && IsPendingUnadded(node.parent);
+    };
 
     // First sweep: folders whose parent is in the tree, or gone for good.
     size_t unadded = 0;
     for (PendingNode& node : pendingFolders_) {
         if (stopped()) return;
-        if (node.parent == rootRecord || IsKnownFolder(node.parent) || !IsPendingFolder(node.parent))
+        if (!waits(node))
             AttachPendingFolder(host, node, node.parent);
         else
             ++unadded;
@@ -174,7 +229,7 @@ void CNtfsScanner::AttachPendingFolders(ProcessHost& host) {
         for (PendingNode& node : pendingFolders_) {
             if (node.added) continue;
             if (stopped()) return;
-            if (IsPendingUnadded(node.parent)) continue;
+            if (waits(node)) continue;
             AttachPendingFolder(host, node, node.parent);
             ++addedThisSweep;
         }
@@ -182,7 +237,6 @@ void CNtfsScanner::AttachPendingFolders(ProcessHost& host) {
         if (unadded == 0 || addedThisSweep > 0) continue;
         for (PendingNode& node : pendingFolders_) {
             if (node.added) continue;
-            EnsureLostRoot(host);
             AttachPendingFolder(host, node, kLostFolderId);
             --unadded;
             break;
@@ -206,8 +260,7 @@ void CNtfsScanner::AttachPendingFiles(ProcessHost& host) {
             node.prepared.reset();
             continue;
         }
-        EnsureParentFolder(host, node.parent);
-        AddPreparedEntry(host, node.prepared, node.parent);
+        AddPreparedEntry(host, node.prepared, ParentForOrphan(host, node.parent, node.parentSequence));
         node.added = true;
         node.prepared.reset();
     }
@@ -215,7 +268,7 @@ void CNtfsScanner::AttachPendingFiles(ProcessHost& host) {
 
 bool CNtfsScanner::AddEntryFromRecord(ProcessHost& host, uint32_t recordNumber, uint32_t parentId,
                                       const RecordBuffer* alreadyRead) {
-    RecordBuffer own{};
+    RecordBuffer own;
     if (alreadyRead == nullptr) {
         if (!ReadRecord(recordNumber, own)) return false;
         alreadyRead = &own;
@@ -224,32 +277,53 @@ bool CNtfsScanner::AddEntryFromRecord(ProcessHost& host, uint32_t recordNumber, 
 }
 
 std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t recordNumber,
-                                                                      const RecordBuffer& record) {
-    if (!IsFileRecord(record)) return std::nullopt;
-    const uint8_t flags = RecordFlags(record);
-    const bool isFile = flags == kRecordDeletedFile || flags == kRecordFile;
-    const auto loc = isFile ? LocateFileContent(record) : LocateIndex(record);
-    if (!loc) return std::nullopt;
-    hasAttributeList = loc->hasAttributeList;
-    auto name = GetFileName(record);
-    if (!name || name->empty() || *name == u".") return std::nullopt;
+                                                                      const RecordBuffer& record,
+                                                                      FileReference* parent) {
+    const auto parsed = ParseFullRecord(record, recordNumber);
+    if (!parsed) return std::nullopt;
+    return PrepareEntry(recordNumber, *parsed, parent);
+}
 
-    const StandardTimes times = GetStandardTimes(record);
+std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t recordNumber, const MftRecord& record,
+                                                                      FileReference* parent) {
+    if (record.IsExtension()) return std::nullopt;
+    const bool isFile = !record.IsFolder();
+    hasAttributeList = record.hasAttributeList ? 1 : 0;
+    const auto name = record.PreferredName();
     PreparedEntry prepared;
     EntryRecord& entry = prepared.entry;
+    if (name && !name->name.empty()) {
+        if (name->name == u".") return std::nullopt;
+        prepared.name = name->name;
+        if (parent) *parent = name->parent;
+    } else {
+        // No readable name: still listed, among the lost, when there is
+        // something in it to find.
+        const bool holdsSomething = isFile ? record.DataSize() != 0
+                                           : record.Find(kAttrIndexRoot, u"$I30") || record.hasAttributeList;
+        if (!holdsSomething) return std::nullopt;
+        prepared.name = NamelessRecordName(recordNumber);
+        prepared.nameless = true;
+        if (parent) *parent = {kLostFolderId, 0};
+    }
+    const auto standard = record.Standard();
     entry.id = recordNumber;
-    entry.created = TimeStamp::FromFileTime(times.created);
-    entry.modified = TimeStamp::FromFileTime(times.modified);
-    entry.accessed = TimeStamp::FromFileTime(times.mftChanged);
-    entry.scannerFlag = loc->compressed;
+    if (standard) {
+        entry.created = TimeStamp::FromFileTime(standard->created);
+        entry.modified = TimeStamp::FromFileTime(standard->modified);
+        entry.accessed = TimeStamp::FromFileTime(standard->accessed);
+        // The compressed bit (0x0800) of the file attribute flags.
+        entry.scannerFlag = ((standard->fileAttributes >> 8) & 0x08) ? 1 : 0;
+    }
+    const uint8_t flags = uint8_t(record.flags);
     entry.deleted = IsDeletedFlag(flags) ? 1 : 0;
     if (!isFile) {
         entry.attributes = kAttrFolder;
     } else {
         entry.attributes = kAttrArchive;
-        entry.size = loc->resident ? loc->residentSize : GetDataSize(record);
+        entry.size = record.DataSize();
     }
-    prepared.name = std::move(*name);
+    prepared.sequence = record.sequence;
     return prepared;
 }
 

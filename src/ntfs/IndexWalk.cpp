@@ -22,13 +22,12 @@ constexpr size_t kEntryFlags = 12;
 constexpr size_t kEntryParent = 16;
 constexpr size_t kEntryCreated = 24;
 constexpr size_t kEntryModified = 32;
-constexpr size_t kEntryMftChanged = 40;
+constexpr size_t kEntryAccessed = 48;  // of the $FILE_NAME copy in the entry
 constexpr size_t kEntryAttributes = 72;  // file attribute flags of the name
 constexpr size_t kEntryNameLength = 80;
 constexpr size_t kEntryNameSpace = 81;
 constexpr size_t kEntryName = 82;
 constexpr uint8_t kEntryIsLast = 0x02;
-constexpr uint8_t kNameSpaceDos = 2;
 
 // The name of an index entry, cut where the node ends.
 std::u16string EntryName(Bytes node, size_t entry) {
@@ -59,7 +58,7 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
 
     MarkVisited(rootRecord, kHandled);
-    RecordBuffer root{};
+    RecordBuffer root;
     const bool rootReadable = ReadRecord(rootRecord, root);
     if (rootReadable) WalkFolder(host, rootRecord, root, 0);
 
@@ -86,7 +85,7 @@ void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const Re
     if (loc->hasAttributeList) {
         // The index allocation is spread over the records the list names.
         for (uint32_t holder : GetExtensionRecords(record, kAttrIndexAllocation)) {
-            RecordBuffer extension{};
+            RecordBuffer extension;
             const RecordBuffer* source = &record;
             if (holder != recordNumber) {
                 if (!ReadRecord(holder, extension)) break;
@@ -144,7 +143,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
 
     uint32_t sectors = 0;
     if (IsValidBlockSize(blockSize)) {
-        sectors = blockSize / kSectorSize;
+        sectors = blockSize / kUnitBytes;
     } else if (extents.front().length <= 7 || extents.front().hole) {
         sectors = 4;
     } else {
@@ -157,7 +156,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
                       : 8;
     }
 
-    std::vector<uint8_t> buffer(size_t(sectors) * kSectorSize);
+    std::vector<uint8_t> buffer(size_t(sectors) * kUnitBytes);
     size_t extent = 0;
     uint64_t within = 0;  // sectors of extents[extent] already consumed
     for (uint64_t start = 0; start + sectors <= total; start += sectors) {
@@ -172,7 +171,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
                 continue;
             }
             const uint32_t take = uint32_t(std::min<uint64_t>(sectors - have, e.length - within));
-            if (e.hole || !ReadVolume(indexWindow_, e.startSector + within, buffer.data() + size_t(have) * kSectorSize, take,
+            if (e.hole || !ReadVolume(indexWindow_, e.startSector + within, buffer.data() + size_t(have) * kUnitBytes, take,
                                       e.length - within))
                 readable = false;
             have += take;
@@ -182,8 +181,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
         // Sparse, unreadable or never-written buffers hold no entries; the
         // following buffers may, so the walk goes on.
         if (!readable || std::memcmp(buffer.data(), "INDX", 4) != 0) continue;
-        for (uint32_t s = 0; s < sectors; ++s)
-            std::memcpy(buffer.data() + size_t(s) * kSectorSize + 510, buffer.data() + 42 + 2 * s, 2);
+        ApplyUpdateSequence(buffer, U16(buffer, 4));
         const size_t firstEntry = 24 + size_t(U32(buffer, 24));
         AddIndexEntries(host, buffer, firstEntry, buffer.size(), depth);
         if (host.App().m_bAbort) return;
@@ -223,7 +221,7 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
     const uint32_t recordNumber = U32(node, entry);
     const uint32_t parent = U32(node, entry + kEntryParent);
     if (VisitState(recordNumber) == kHandled) return;  // added or walked already
-    RecordBuffer record{};
+    RecordBuffer record;
     if (!ReadRecord(recordNumber, record)) return;
     // Only a folder record in use, of the same life as the entry and still
     // in this folder, is an existing folder. Stale entries in free index
@@ -240,7 +238,7 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
     folder.attributes = kAttrFolder;
     folder.created = TimeStamp::FromFileTime(U64(node, entry + kEntryCreated));
     folder.modified = TimeStamp::FromFileTime(U64(node, entry + kEntryModified));
-    folder.accessed = TimeStamp::FromFileTime(U64(node, entry + kEntryMftChanged));
+    folder.accessed = TimeStamp::FromFileTime(U64(node, entry + kEntryAccessed));
     folder.scannerFlag = (U8(node, entry + kEntryAttributes + 1) & 0x08) ? 1 : 0;
 
     EnsureRoot(host, RecordCount());
@@ -248,7 +246,7 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
     totals.folderCount += 1;
     host.AddEntry(folder, EntryName(node, entry));
     host.UpdateEntryCounter(totals.entryCount);
-    knownFolders_.insert(recordNumber);
+    AddKnownFolder(recordNumber, {U16(record, 16), true, false});
     MarkVisited(recordNumber, kHandled);
     if (depth + 1 < kMaxFolderDepth) WalkFolder(host, recordNumber, record, depth + 1);
 }
@@ -256,20 +254,20 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
 void CNtfsScanner::FindRootChildren(ProcessHost& host) {
     AppState& app = host.App();
     EnsureRoot(host, RecordCount());
-    if ((mftLengthSectors & ~uint64_t(1)) < 34) return;
+    if (mftLengthSectors / UnitsPerRecord() < 17) return;
     for (uint32_t i = 16; i < RecordCount(); ++i) {
         if (i % 8 == 0) {
             host.StepProgress();
             if (!host.PumpWaitingMessages() || app.m_bAbort) break;
         }
         if (VisitState(i) != kUnvisited) continue;
-        RecordBuffer record{};
+        RecordBuffer record;
         if (!ReadRecord(i, record) || GetParentRecord(record) != rootRecord) continue;
         if (!AddEntryFromRecord(host, i, rootRecord, &record)) continue;
         MarkVisited(i, kHandled);  // so that the second pass does not add it again
         const uint8_t flags = RecordFlags(record);
         if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
-            knownFolders_.insert(i);
+            AddKnownFolder(i, {U16(record, 16), flags == kRecordFolder, false});
             WalkFolder(host, i, record, 1);
         }
     }

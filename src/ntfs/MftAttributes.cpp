@@ -14,25 +14,27 @@ struct Attribute {
     size_t end = 0;  // start + length, never past the record
 };
 
-// Walks the attributes of a record from the offset at byte 20, at most 30
-// of them. `visit` returns false to stop. A walk ends at the end marker,
+// Walks the attributes of a record from the offset at byte 20. `visit`
+// returns false to stop. Every attribute takes at least 16 bytes, so the
+// record's size bounds the walk. A walk ends at the end marker,
 // at an attribute of length 0, and where an attribute header would leave
 // the record. Returns the number of attributes visited.
 template <typename Visit>
 int WalkAttributes(Bytes record, Visit visit) {
     size_t position = U16(record, 20);
-    for (int count = 0; count < kMaxAttributes; ++count) {
+    const int most = int(record.size() / 16);
+    for (int count = 0; count < most; ++count) {
         if (!Fits(record, position, 8)) return count;
         const uint32_t type = U32(record, position);
         if (type == kAttrEnd) return count;
         const uint32_t length = U32(record, position + 4);
-        if (length == 0) return count;
+        if (length < 16) return count;
         Attribute a{position, type, std::min<size_t>(record.size(), size_t(position) + length)};
         if (!visit(a)) return count + 1;
         if (a.end >= record.size()) return count + 1;
         position = a.end;
     }
-    return kMaxAttributes;
+    return most;
 }
 
 bool IsNonResident(Bytes record, const Attribute& a) { return U8(record, a.start + 8) != 0; }
@@ -50,8 +52,8 @@ std::optional<AttributeLocation> NonResidentContent(Bytes record, const Attribut
     const uint16_t pairs = U16(record, a.start + 32);
     if (pairs == 0 || a.start + pairs >= a.end) return std::nullopt;
     AttributeLocation loc;
-    loc.position = uint16_t(a.start + pairs);
-    loc.end = uint16_t(a.end);
+    loc.position = uint32_t(a.start + pairs);
+    loc.end = uint32_t(a.end);
     loc.kind = kind;
     return loc;
 }
@@ -89,8 +91,8 @@ std::optional<AttributeLocation> Locate(Bytes record, bool stopAtData) {
                 }
                 if (!IsNonResident(record, a)) {
                     AttributeLocation loc;
-                    loc.position = uint16_t(a.start);
-                    loc.end = uint16_t(a.end);
+                    loc.position = uint32_t(a.start);
+                    loc.end = uint32_t(a.end);
                     loc.resident = 1;
                     loc.kind = kKindFile;
                     loc.residentSize = U32(record, a.start + 16);
@@ -128,14 +130,14 @@ std::optional<AttributeLocation> Locate(Bytes record, bool stopAtData) {
                         failed = true;
                         return false;
                     }
-                    loc.position = uint16_t(firstEntry);
-                    loc.end = uint16_t(a.end);
+                    loc.position = uint32_t(firstEntry);
+                    loc.end = uint32_t(a.end);
                     loc.resident = 1;
                     loc.kind = kKindFolder;
                 }
                 if (!loc.resident && rootHasEntries) {
-                    loc.rootEntries = uint16_t(firstEntry);
-                    loc.rootEnd = uint16_t(a.end);
+                    loc.rootEntries = uint32_t(firstEntry);
+                    loc.rootEnd = uint32_t(a.end);
                 }
                 loc.indexBlockSize = blockSize;
                 found = loc;
@@ -168,18 +170,36 @@ std::optional<AttributeLocation> Locate(Bytes record, bool stopAtData) {
 
 }  // namespace
 
+bool IsFileRecordHeader(Bytes head) {
+    return head.size() >= 8 && std::memcmp(head.data(), "FILE", 4) == 0 && (head[4] == 0x2A || head[4] == 0x30);
+}
+
 bool IsFileRecord(Bytes record) {
-    return record.size() >= kRecordSize && std::memcmp(record.data(), "FILE", 4) == 0 &&
+    return record.size() >= kMinRecordSize && std::memcmp(record.data(), "FILE", 4) == 0 &&
            (record[4] == 0x2A || record[4] == 0x30);
+}
+
+void ApplyUpdateSequence(std::span<uint8_t> block, size_t arrayOffset) {
+    const size_t entries = U16(block, 6);
+    size_t stride = 512;
+    // The stride follows from the block's size and the array's length;
+    // an array whose length makes no sense falls back to 512-byte strides.
+    if (entries >= 2 && block.size() % (entries - 1) == 0) {
+        const size_t s = block.size() / (entries - 1);
+        if (s >= 256 && (s & (s - 1)) == 0) stride = s;
+    }
+    // The array's first word is the sequence number; the damaged sector
+    // ends are not compared with it, so a torn write still gives its bytes.
+    for (size_t end = stride, i = 1; end <= block.size(); end += stride, ++i) {
+        const size_t word = arrayOffset + 2 * i;
+        if (!Fits(block, word, 2)) break;
+        std::memcpy(block.data() + end - 2, block.data() + word, 2);
+    }
 }
 
 bool ApplyFixup(std::span<uint8_t> record) {
     if (!IsFileRecord(record)) return false;
-    const size_t array = record[4] == 0x2A ? 42 : 48;
-    // The array's first word is the sequence number; the next two are the
-    // real last words of the two sectors.
-    std::memcpy(record.data() + 510, record.data() + array + 2, 2);
-    std::memcpy(record.data() + 1022, record.data() + array + 4, 2);
+    ApplyUpdateSequence(record, record[4] == 0x2A ? 42 : 48);
     return true;
 }
 
@@ -286,18 +306,6 @@ std::optional<AttributePlace> FindAttribute(Bytes record, uint32_t type) {
         return false;
     });
     return place;
-}
-
-std::vector<AttributeListEntry> ParseAttributeList(Bytes list) {
-    std::vector<AttributeListEntry> entries;
-    size_t position = 0;
-    while (Fits(list, position, 24)) {
-        const uint16_t length = U16(list, position + 4);
-        if (length < 24) break;  // damaged: a list entry is at least 24 bytes
-        entries.push_back({U32(list, position), U8(list, position + 6), U32(list, position + 16)});
-        position += length;
-    }
-    return entries;
 }
 
 }  // namespace tamsire::ntfs

@@ -1,5 +1,5 @@
 #pragma once
-// What one 1024-byte MFT record says: where its data or its folder index
+// What one MFT record says: where its data or its folder index
 // is, its name, its parent folder, its size and its times. Every offset is
 // taken from the record and checked against the record's end.
 
@@ -14,8 +14,13 @@
 
 namespace tamsire::ntfs {
 
+// MFT records are 1024 bytes on most volumes and 4096 on volumes of
+// 4096-byte sectors; the boot sector gives the size, any power of two
+// from 512 bytes to 64 KiB.
 inline constexpr size_t kRecordSize = 1024;
-using RecordBuffer = std::array<uint8_t, kRecordSize>;
+inline constexpr size_t kMinRecordSize = 512;
+inline constexpr size_t kMaxRecordSize = 65536;
+using RecordBuffer = std::vector<uint8_t>;
 
 inline constexpr uint32_t kAttrStandardInfo = 0x10;
 inline constexpr uint32_t kAttrList = 0x20;
@@ -25,7 +30,6 @@ inline constexpr uint32_t kAttrIndexRoot = 0x90;
 inline constexpr uint32_t kAttrIndexAllocation = 0xA0;
 inline constexpr uint32_t kAttrBitmap = 0xB0;
 inline constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
-inline constexpr int kMaxAttributes = 30;
 
 inline constexpr uint8_t kKindFolder = 0x10;
 inline constexpr uint8_t kKindFile = 0x20;
@@ -39,19 +43,27 @@ inline uint8_t RecordFlags(Bytes record) { return U8(record, 22); }
 
 // "FILE" with an update sequence array at 42 ("FILE*") or 48.
 bool IsFileRecord(Bytes record);
-// Puts the two sector-end words back from the update sequence array.
-// False (and nothing changed) for a buffer that is not a FILE record.
+// The same test on the first bytes of a record only.
+bool IsFileRecordHeader(Bytes head);
+// Puts the sector-end words back from the update sequence array: one
+// word per stride, the stride being the record's size over the array's
+// entries after the first (512 bytes on every volume seen, whatever its
+// sector size). False (and nothing changed) for a buffer that is not a
+// FILE record.
 bool ApplyFixup(std::span<uint8_t> record);
+// The same for any multi-sector structure (index buffers): the array's
+// place and length are read from bytes 4 to 7.
+void ApplyUpdateSequence(std::span<uint8_t> block, size_t arrayOffset);
 
 // Where a record's content is, as found by the locators.
 struct AttributeLocation {
-    uint16_t position = 0;   // resident data: the data attribute; resident index: its first entry;
+    uint32_t position = 0;   // resident data: the data attribute; resident index: its first entry;
                              // otherwise the mapping pairs; 0 = only in extension records
-    uint16_t end = 0;        // end of the attribute that holds `position`
+    uint32_t end = 0;        // end of the attribute that holds `position`
     uint8_t resident = 0;    // content inside the record
     uint8_t kind = 0;        // kKindFolder or kKindFile
-    uint16_t rootEntries = 0;  // index root entries beside an index allocation, else 0
-    uint16_t rootEnd = 0;
+    uint32_t rootEntries = 0;  // index root entries beside an index allocation, else 0
+    uint32_t rootEnd = 0;
     uint8_t compressed = 0;  // standard information marks the file compressed
     uint8_t hasAttributeList = 0;
     uint32_t indexBlockSize = 0;  // from the index root; 0 when there is none
@@ -90,14 +102,5 @@ struct AttributePlace {
 };
 // The first attribute of `type` in the record.
 std::optional<AttributePlace> FindAttribute(Bytes record, uint32_t type);
-
-// One attribute of a record's attribute list.
-struct AttributeListEntry {
-    uint32_t type = 0;
-    uint8_t nameLength = 0;
-    uint32_t record = 0;  // low half of the reference of the record holding it
-};
-// The entries of an attribute list's data, up to the first damaged one.
-std::vector<AttributeListEntry> ParseAttributeList(Bytes list);
 
 }  // namespace tamsire::ntfs

@@ -13,7 +13,8 @@ namespace tamsire {
 using namespace ntfs;
 
 namespace {
-// The read-ahead window over the volume, in sectors (64 records).
+// The read-ahead window over the volume, in 512-byte units (64 records of
+// 1024 bytes, 16 of 4096).
 constexpr uint64_t kWindowSectors = 128;
 // Attribute lists are at most a few hundred KiB; anything bigger is damage.
 constexpr uint64_t kMaxAttributeListBytes = 1 << 20;
@@ -26,18 +27,19 @@ uint64_t CNtfsScanner::VolumeLimit() const {
 }
 
 bool CNtfsScanner::ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead) {
-    const uint64_t bytes = uint64_t(sectors) * kSectorSize;
+    const uint64_t bytes = uint64_t(sectors) * kUnitBytes;
     if (sector >= window.start && sectors <= window.sectors && sector - window.start <= window.sectors - sectors) {
-        std::memcpy(out, window.data.data() + (sector - window.start) * kSectorSize, bytes);
+        std::memcpy(out, window.data.data() + (sector - window.start) * kUnitBytes, bytes);
         return true;
     }
+    if (sector > UINT64_MAX / kUnitBytes) return false;
     const uint64_t limit = VolumeLimit();
     ahead = std::min(ahead, kWindowSectors);
     if (ahead > sectors && sector < limit) {
         ahead = std::min(ahead, limit - sector);
         if (ahead >= sectors) {
-            window.data.resize(kWindowSectors * kSectorSize);
-            if (ReadSectors(driveCode, sector, window.data.data(), ahead * kSectorSize)) {
+            window.data.resize(kWindowSectors * kUnitBytes);
+            if (ReadVolumeBytes(driveCode, sector * kUnitBytes, window.data.data(), ahead * kUnitBytes)) {
                 window.start = sector;
                 window.sectors = ahead;
                 std::memcpy(out, window.data.data(), bytes);
@@ -46,7 +48,7 @@ bool CNtfsScanner::ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out,
             window.sectors = 0;
         }
     }
-    return ReadSectors(driveCode, sector, out, bytes);
+    return ReadVolumeBytes(driveCode, sector * kUnitBytes, out, bytes);
 }
 
 void CNtfsScanner::PrepareRecordMap() {
@@ -60,15 +62,16 @@ void CNtfsScanner::PrepareRecordMap() {
     }
     // A damaged run list may claim more records than the volume can hold;
     // the count bounds the visited map and the second pass.
-    uint64_t records = std::min(mftLengthSectors, mapped) / 2;
-    records = std::min(records, VolumeLimit() / 2);
+    if (recordBytes < kMinRecordSize || recordBytes > kMaxRecordSize) recordBytes = kRecordSize;
+    uint64_t records = std::min(mftLengthSectors, mapped) / UnitsPerRecord();
+    records = std::min(records, VolumeLimit() / UnitsPerRecord());
     records = std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max());
     recordCount_ = uint32_t(records);
 }
 
 std::optional<CNtfsScanner::RecordSectors> CNtfsScanner::MapRecord(uint32_t recordNumber) const {
     if (recordNumber >= recordCount_) return std::nullopt;
-    const uint64_t target = uint64_t(recordNumber) * 2;
+    const uint64_t target = uint64_t(recordNumber) * UnitsPerRecord();
     auto it = std::upper_bound(mftExtentBegin_.begin(), mftExtentBegin_.end(), target);
     if (it == mftExtentBegin_.begin()) return std::nullopt;
     size_t index = size_t(it - mftExtentBegin_.begin()) - 1;
@@ -78,32 +81,120 @@ std::optional<CNtfsScanner::RecordSectors> CNtfsScanner::MapRecord(uint32_t reco
     RecordSectors where;
     where.first = extent.startSector + within;
     where.runRest = extent.length - within;
+    if (within + UnitsPerRecord() <= extent.length) {
+        where.second = where.first + 1;
+        return where;
+    }
+    // The rest of the record continues in the next runs that have any length.
+    where.split = true;
     if (within + 1 < extent.length) {
         where.second = where.first + 1;
         return where;
     }
-    // The second half starts the next run that has any length.
     for (size_t next = index + 1; next < mftExtents_.size(); ++next) {
         if (mftExtents_[next].length == 0) continue;
         if (mftExtents_[next].hole) return std::nullopt;
         where.second = mftExtents_[next].startSector;
-        where.split = true;
         return where;
     }
     return std::nullopt;
 }
 
+void CNtfsScanner::LearnRecordSize() {
+    recordSizeKnown_ = true;
+    // Bytes 24 and 28 of a FILE record: bytes in use and bytes allocated,
+    // the latter being the record size.
+    std::array<uint8_t, kUnitBytes> head{};
+    if (!ReadVolume(mftWindow_, mftStartSector, head.data(), 1, 1) || !IsFileRecordHeader(head)) return;
+    const uint32_t allocated = U32(head, 28);
+    if (allocated >= kMinRecordSize && allocated <= kMaxRecordSize && (allocated & (allocated - 1)) == 0 &&
+        allocated != recordBytes) {
+        recordBytes = allocated;
+        PrepareRecordMap();
+    }
+}
+
 bool CNtfsScanner::ReadRecord(uint32_t recordNumber, RecordBuffer& record, uint32_t ahead) {
+    if (!recordSizeKnown_) LearnRecordSize();
     const auto where = MapRecord(recordNumber);
     if (!where) return false;
+    const uint32_t units = UnitsPerRecord();
+    record.resize(recordBytes);
     if (!where->split) {
-        const uint64_t aheadSectors = std::min<uint64_t>(uint64_t(ahead) * 2, where->runRest);
-        if (!ReadVolume(mftWindow_, where->first, record.data(), 2, aheadSectors)) return false;
-    } else if (!ReadVolume(mftWindow_, where->first, record.data(), 1, 1) ||
-               !ReadVolume(mftWindow_, where->second, record.data() + 512, 1, 1)) {
-        return false;
+        const uint64_t aheadSectors = std::min<uint64_t>(uint64_t(ahead) * units, where->runRest);
+        if (!ReadVolume(mftWindow_, where->first, record.data(), units, aheadSectors)) return false;
+        return ApplyFixup(record);
     }
-    return ApplyFixup(record);
+    // A record split over runs (clusters smaller than a record, or an MFT
+    // fragment ending inside one): gather its units run by run.
+    uint64_t target = uint64_t(recordNumber) * units;
+    size_t index = size_t(std::upper_bound(mftExtentBegin_.begin(), mftExtentBegin_.end(), target) -
+                          mftExtentBegin_.begin()) - 1;
+    uint32_t have = 0;
+    while (have < units && index < mftExtents_.size()) {
+        const RunExtent& e = mftExtents_[index];
+        const uint64_t within = target - mftExtentBegin_[index];
+        if (within >= e.length) {
+            ++index;
+            continue;
+        }
+        if (e.hole) return false;
+        const uint32_t take = uint32_t(std::min<uint64_t>(units - have, e.length - within));
+        if (!ReadVolume(mftWindow_, e.startSector + within, record.data() + size_t(have) * kUnitBytes, take, take))
+            return false;
+        have += take;
+        target += take;
+    }
+    return have == units && ApplyFixup(record);
+}
+
+std::vector<uint8_t> CNtfsScanner::ReadAttributeValue(const RecordAttribute& attribute, uint64_t maxBytes) {
+    std::vector<uint8_t> data;
+    if (!attribute.nonResident) {
+        data.assign(attribute.content.begin(),
+                    attribute.content.begin() + size_t(std::min<uint64_t>(attribute.content.size(), maxBytes)));
+        return data;
+    }
+    const uint64_t wanted = std::min(attribute.dataSize, maxBytes);
+    const uint64_t clusterBytes = uint64_t(sectorsPerCluster) * kUnitBytes;
+    if (clusterBytes == 0) return data;
+    int64_t cluster = 0;
+    for (const NtfsRunRecord& run : attribute.runs) {
+        if (data.size() >= wanted) break;
+        const uint64_t bytes = std::min<uint64_t>(uint64_t(run.length) * clusterBytes, wanted - data.size());
+        const size_t at = data.size();
+        if (run.offsetSize == 0) {
+            data.resize(at + bytes, 0);
+            continue;
+        }
+        cluster += SignExtend(run.offset, run.offsetSize);
+        data.resize(at + bytes);
+        if (cluster < 0 || !ReadVolumeBytes(driveCode, uint64_t(cluster) * clusterBytes, data.data() + at, bytes)) {
+            data.resize(at);
+            break;
+        }
+    }
+    return data;
+}
+
+std::optional<ntfs::MftRecord> CNtfsScanner::ParseFullRecord(const RecordBuffer& record, uint32_t recordNumber) {
+    auto parsed = ParseRecord(record, recordNumber);
+    if (!parsed) return std::nullopt;
+    if (parsed->hasAttributeList) {
+        FollowAttributeList(
+            *parsed,
+            [this](uint64_t number, std::vector<uint8_t>& buffer) {
+                return number <= UINT32_MAX && ReadRecord(uint32_t(number), buffer);
+            },
+            [this](const RecordAttribute& a, uint64_t bytes) { return ReadAttributeValue(a, bytes); });
+    }
+    return parsed;
+}
+
+std::optional<ntfs::MftRecord> CNtfsScanner::ReadMftRecord(uint32_t recordNumber, uint32_t ahead) {
+    RecordBuffer record;
+    if (!ReadRecord(recordNumber, record, ahead)) return std::nullopt;
+    return ParseFullRecord(record, recordNumber);
 }
 
 std::vector<uint8_t> CNtfsScanner::ReadAttributeData(const RecordBuffer& record, const AttributePlace& place,
@@ -120,10 +211,10 @@ std::vector<uint8_t> CNtfsScanner::ReadAttributeData(const RecordBuffer& record,
     const uint64_t wanted = std::min(place.dataSize, maxBytes);
     for (const RunExtent& e : ResolveRuns(runs, sectorsPerCluster)) {
         if (data.size() >= wanted) break;
-        const uint64_t sectors = std::min<uint64_t>(e.length, (wanted - data.size() + kSectorSize - 1) / kSectorSize);
+        const uint64_t sectors = std::min<uint64_t>(e.length, (wanted - data.size() + kUnitBytes - 1) / kUnitBytes);
         const size_t at = data.size();
-        data.resize(at + sectors * kSectorSize);
-        if (e.hole || !ReadSectors(driveCode, e.startSector, data.data() + at, sectors * kSectorSize)) {
+        data.resize(at + sectors * kUnitBytes);
+        if (e.hole || !ReadVolume(indexWindow_, e.startSector, data.data() + at, sectors, 0)) {
             data.resize(at);
             break;
         }
@@ -152,10 +243,11 @@ std::vector<uint32_t> CNtfsScanner::GetExtensionRecords(const RecordBuffer& reco
     const std::vector<uint8_t> data = ReadAttributeData(record, *place, kMaxAttributeListBytes);
 
     for (const AttributeListEntry& entry : ParseAttributeList(data)) {
-        if (entry.type != attributeType) continue;
+        if (entry.type != attributeType || entry.holder.record > UINT32_MAX) continue;
         if (attributeType == kAttrData && entry.nameLength != 0) continue;  // a named stream
-        if (!result.empty() && result.back() == entry.record) continue;
-        result.push_back(entry.record);
+        const uint32_t holder = uint32_t(entry.holder.record);
+        if (!result.empty() && result.back() == holder) continue;
+        result.push_back(holder);
     }
     return result;
 }
@@ -164,8 +256,10 @@ bool CNtfsScanner::LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vec
                                 uint64_t& length) {
     runs.clear();
     length = 0;
-    RecordBuffer base{};
-    if (!ReadVolume(mftWindow_, recordZeroSector, base.data(), 2, 2) || !ApplyFixup(base)) return false;
+    RecordBuffer base(recordBytes);
+    if (!ReadVolume(mftWindow_, recordZeroSector, base.data(), UnitsPerRecord(), UnitsPerRecord()) ||
+        !ApplyFixup(base))
+        return false;
     const auto loc = LocateFileContent(base);
     if (!loc) return false;
     if (loc->position != 0 && !loc->resident && loc->kind == kKindFile) {
@@ -182,7 +276,7 @@ bool CNtfsScanner::LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vec
         mftRuns = runs;
         mftLengthSectors = length;
         PrepareRecordMap();
-        RecordBuffer record{};
+        RecordBuffer record;
         if (!ReadRecord(extension, record)) {
             if (mirror) runs.clear();
             break;
@@ -212,6 +306,7 @@ bool CNtfsScanner::LoadMftRuns(ProcessHost& /*host*/) {
     mftRuns = loaded ? std::move(runs) : std::vector<NtfsRunRecord>{};
     mftLengthSectors = loaded ? length : 0;
     PrepareRecordMap();
+    recordSizeKnown_ = true;  // from the boot sector
     if (!loaded || recordCount_ == 0) return false;
     LoadMftBitmap(recordZero_);
     visited_.assign(recordCount_, kUnvisited);

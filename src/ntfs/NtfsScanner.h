@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "MftAttributes.h"
+#include "MftRecord.h"
+#include "NtfsBootSector.h"
 #include "RunList.h"
 #include "scan/EntryRecord.h"
 #include "scan/ProcessHost.h"
@@ -34,11 +36,15 @@ public:
     FileSystemKind Kind() const override { return FileSystemKind::Ntfs; }
 
     // --- Volume and MFT, kept public: a scan information file stores them. ---
+    // "Sectors" here are 512-byte units (ntfs::kUnitBytes), whatever the
+    // volume's own sector size, as scan information files count them.
     uint32_t sectorsPerCluster = 0;
+    uint32_t bytesPerSector = 512;      // the volume's own sector size
+    uint32_t recordBytes = 1024;        // size of one MFT record
     uint64_t mftStartSector = 0;        // first sector of $MFT
     uint64_t mftMirrorStartSector = 0;  // first sector of $MFTMirr
     std::vector<ntfs::NtfsRunRecord> mftRuns;  // $MFT's data runs (14-byte records)
-    uint64_t mftLengthSectors = 0;      // total length of $MFT's data; two sectors per record
+    uint64_t mftLengthSectors = 0;      // total length of $MFT's data
     uint32_t rootRecord = kNtfsRootId;
     uint8_t hasAttributeList = 0;       // the last record a locator looked at has one
     uint8_t lostRootCreated = 0;        // "Lost Folder(s)" exists
@@ -48,7 +54,7 @@ public:
 
     uint32_t RunCount() const { return uint32_t(mftRuns.size()); }
     uint32_t RunBytes() const { return RunCount() * uint32_t(ntfs::kRunRecordBytes); }
-    // Records that can be read: MFT length / 2, never more than the volume holds.
+    // Records that can be read: MFT length / record size, never more than the volume holds.
     uint32_t RecordCount() const { return recordCount_; }
 
     // --- Opening the volume (NtfsBootSector.cpp, MftRecords.cpp) ---
@@ -65,9 +71,9 @@ public:
     void PrepareRecordMap();
 
     struct RecordSectors {
-        uint64_t first = 0;   // sector of the record's first half
-        uint64_t second = 0;  // sector of its second half
-        bool split = false;   // the second half is not the next sector
+        uint64_t first = 0;   // sector of the record's first 512 bytes
+        uint64_t second = 0;  // sector of the next 512 bytes
+        bool split = false;   // the record does not lie in one run
         uint64_t runRest = 0; // sectors from `first` to the end of its run
     };
     std::optional<RecordSectors> MapRecord(uint32_t recordNumber) const;
@@ -76,6 +82,15 @@ public:
     // records up to recordNumber + ahead - 1 of the same run are read in
     // the same go and served from memory afterwards.
     bool ReadRecord(uint32_t recordNumber, RecordBuffer& record, uint32_t ahead = 1);
+    // Reads and parses record `recordNumber` with the attributes its
+    // extension records hold (names, data, index pieces moved there by an
+    // attribute list). Nothing when the record cannot be read.
+    std::optional<ntfs::MftRecord> ReadMftRecord(uint32_t recordNumber, uint32_t ahead = 1);
+    // The same for a record already read.
+    std::optional<ntfs::MftRecord> ParseFullRecord(const RecordBuffer& record, uint32_t recordNumber);
+    // Reads up to `maxBytes` of a non-resident attribute's value from its
+    // runs (holes read as zeros); shorter when a run cannot be read.
+    std::vector<uint8_t> ReadAttributeValue(const ntfs::RecordAttribute& attribute, uint64_t maxBytes);
 
     // --- The scan (IndexWalk.cpp, DeletedEntries.cpp) ---
     void RunNtfsScan(ProcessHost& host);
@@ -92,6 +107,10 @@ public:
                             const RecordBuffer* alreadyRead = nullptr);
 
     bool IsKnownFolder(uint32_t id) const { return knownFolders_.count(id) != 0; }
+    // The folder in the tree under `id` is the one a child's parent
+    // reference with `sequence` means (the root and placeholders always
+    // are; 0 means the reference carries no sequence number).
+    bool IsParentOf(uint32_t id, uint16_t sequence) const;
     bool IsPendingFolder(uint32_t id) const { return pendingFolderIndex_.count(id) != 0; }
     bool IsPendingUnadded(uint32_t id) const;
 
@@ -115,14 +134,38 @@ private:
     struct PreparedEntry {
         EntryRecord entry;  // everything but the parent
         std::u16string name;
+        uint16_t sequence = 0;  // the record's sequence number
+        bool nameless = false;  // no readable name: listed as "Record N" among the lost
     };
     struct PendingNode {
         uint32_t record = 0;
         uint32_t parent = 0;
+        uint16_t parentSequence = 0;
         bool added = false;
         std::optional<PreparedEntry> prepared;  // none: the record gives no entry
     };
-    std::optional<PreparedEntry> PrepareEntry(uint32_t recordNumber, const RecordBuffer& record);
+    // What a folder in the tree is: its sequence number and whether its
+    // record was in use, to tell a child's parent from a later folder that
+    // took over the parent's record.
+    struct FolderLife {
+        uint16_t sequence = 0;
+        bool inUse = true;
+        bool anyChild = false;  // the root and placeholders: every reference fits
+    };
+    // The entry of one record, with its parent reference; nothing for
+    // records that are not listed (extension records, no name and nothing
+    // to recover, the root's own ".").
+    std::optional<PreparedEntry> PrepareEntry(uint32_t recordNumber, const ntfs::MftRecord& record,
+                                              ntfs::FileReference* parent = nullptr);
+    std::optional<PreparedEntry> PrepareEntry(uint32_t recordNumber, const RecordBuffer& record,
+                                              ntfs::FileReference* parent = nullptr);
+    // The folder an orphan whose parent reference is (id, sequence) goes
+    // under: the parent itself, a placeholder "Folder N" in "Lost
+    // Folder(s)", or a placeholder of its own when record N is now another
+    // folder (so the stranger keeps its id).
+    uint32_t ParentForOrphan(ProcessHost& host, uint32_t parentId, uint16_t sequence);
+    // A pending folder is the parent a child's reference means.
+    bool IsPendingParent(uint32_t id, uint16_t sequence) const;
     bool AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared, uint32_t parentId);
 
     bool LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vector<ntfs::NtfsRunRecord>& runs,
@@ -137,6 +180,7 @@ private:
     bool ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead);
     std::vector<uint8_t> ReadAttributeData(const RecordBuffer& record, const ntfs::AttributePlace& place,
                                            uint64_t maxBytes);
+    uint32_t UnitsPerRecord() const { return recordBytes / ntfs::kUnitBytes; }
     void LoadMftBitmap(const RecordBuffer& recordZero);
     // The MFT's own bitmap says the record is in use (false when unknown).
     bool BitmapSaysInUse(uint32_t recordNumber) const;
@@ -149,18 +193,29 @@ private:
     Visit VisitState(uint32_t recordNumber) const;
     void EnsureRoot(ProcessHost& host, uint32_t progressMaximum);
     void EnsureLostRoot(ProcessHost& host);
-    void EnsureParentFolder(ProcessHost& host, uint32_t parentId);
+    uint32_t AddPlaceholder(ProcessHost& host, uint32_t parentId, uint32_t placeholderId);
     void AddFolderFromIndexEntry(ProcessHost& host, ntfs::Bytes node, size_t entry, int depth);
     void WalkIndexBuffers(ProcessHost& host, const std::vector<ntfs::NtfsRunRecord>& runs, uint32_t blockSize,
                           int depth);
     bool AttachPendingFolder(ProcessHost& host, PendingNode& node, uint32_t parentId);
+    void AddKnownFolder(uint32_t id, FolderLife life) { knownFolders_.emplace(id, life); }
+
+    // A scanner restored from a scan information file knows the MFT's
+    // place but not its record size (the file has no field for it): record
+    // 0 tells it in its own header, read once before the first record.
+    void LearnRecordSize();
+    bool recordSizeKnown_ = false;
 
     uint64_t bootTotalSectors_ = 0;
     uint32_t recordCount_ = 0;
     std::vector<ntfs::RunExtent> mftExtents_;
     std::vector<uint64_t> mftExtentBegin_;  // first MFT sector index of each extent
     std::vector<uint8_t> visited_;
-    std::unordered_set<uint32_t> knownFolders_;
+    std::unordered_map<uint32_t, FolderLife> knownFolders_;
+    // Missing parent N whose record number a later folder took -> the id
+    // of its own placeholder.
+    std::unordered_map<uint32_t, uint32_t> stalePlaceholders_;
+    uint32_t nextStalePlaceholderId_ = kLostFolderId + 1;
     std::vector<PendingNode> pendingFolders_;
     std::vector<PendingNode> pendingFiles_;
     std::unordered_map<uint32_t, size_t> pendingFolderIndex_;  // record -> first pending node

@@ -21,6 +21,7 @@ inline constexpr LocalizedText kTextProcessFailed{ids::kProcessFailed};
 inline constexpr LocalizedText kTextSectorSize{ids::kUnsupportedSectorSize};
 inline constexpr LocalizedText kTextRecordSize{ids::kUnsupportedRecordSize};
 inline constexpr LocalizedText kTextWideClusters{ids::kUnsupportedWideMft};
+inline constexpr LocalizedText kTextClusterSize{ids::kUnsupportedClusterSize};
 
 // String-table id of "Folder", the name of a missing parent's placeholder.
 inline constexpr uint32_t kIdsFolder = 61272;

@@ -1,51 +1,32 @@
 #pragma once
-// The unnamed data stream of an NTFS file: its data attributes (one, or
-// several pieces spread over extension records by an attribute list) and
-// the reading of the stream from them: resident bytes, runs of clusters,
-// sparse runs as zeros, the initialized size honoured, and compression
-// units decompressed.
+// Reading one stream of an NTFS file from its data attributes (one, or
+// several pieces spread over extension records), as the MFT record reader
+// found them: resident bytes, runs of clusters, compression units
+// decompressed. What has no data on the volume (sparse runs, bytes past
+// the initialized size, runs that leave the source) is not written but
+// skipped, so that the output keeps a hole there and a huge sparse file
+// takes no room.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "DataSink.h"
-#include "ntfs/NtfsBytes.h"
-#include "ntfs/RunList.h"
+#include "ntfs/MftRecord.h"
 
 namespace tamsire {
 
-// One data attribute found in one record.
-struct DataPiece {
-    std::u16string stream;         // the stream's name; empty for the file's data
-    bool resident = false;
-    uint16_t flags = 0;            // 0x0001 compressed, 0x4000 encrypted, 0x8000 sparse
-    std::vector<uint8_t> content;  // resident: the bytes
-    // Non-resident:
-    uint64_t startVcn = 0;
-    uint64_t lastVcn = 0;
-    uint8_t compressionUnit = 0;   // log2 of the clusters per compression unit
-    uint64_t allocatedSize = 0;    // the sizes are valid in the piece that starts at VCN 0
-    uint64_t dataSize = 0;
-    uint64_t initializedSize = 0;
-    std::vector<ntfs::NtfsRunRecord> runs;  // lengths in clusters
-    bool runsDamaged = false;
-};
+// One data attribute (a piece of a stream) of a record.
+using DataPiece = ntfs::RecordAttribute;
 
-inline constexpr uint16_t kDataCompressed = 0x0001;
-inline constexpr uint16_t kDataEncrypted = 0x4000;
-
-// Every data attribute of a fixed-up 1024-byte record, unnamed and named
-// (alternate streams). Every offset is checked against the attribute and
-// the record.
-std::vector<DataPiece> FindDataPieces(ntfs::Bytes record);
-// The record has an attribute list (its attributes spread over extension records).
-bool HasAttributeList(ntfs::Bytes record);
+inline constexpr uint16_t kDataCompressed = ntfs::kAttrFlagCompressed;
+inline constexpr uint16_t kDataEncrypted = ntfs::kAttrFlagEncrypted;
 
 struct StreamGeometry {
     uint8_t driveCode = 0;
-    uint32_t sectorsPerCluster = 0;
-    uint64_t volumeClusters = 0;  // 0: unknown, nothing is refused as outside
+    uint32_t sectorsPerCluster = 0;  // in 512-byte units
+    uint64_t volumeClusters = 0;     // 0: unknown, nothing is refused as outside
+    uint64_t sourceBytes = 0;        // bytes the source holds; 0: as many as the volume
 };
 
 // Writes the stream the pieces describe, `size` bytes (normally the data

@@ -22,79 +22,63 @@ std::u16string Number(uint64_t n) { return FromUtf8(std::to_string(n)); }
 
 NtfsFileReader::NtfsFileReader(CNtfsScanner& scanner) : scanner_(scanner) {}
 
-StreamGeometry NtfsFileReader::Geometry() const {
+StreamGeometry NtfsFileReader::Geometry() {
+    if (!sourceBytes_) sourceBytes_ = VolumeByteSize(scanner_.driveCode).value_or(0);
     StreamGeometry g;
     g.driveCode = scanner_.driveCode;
     g.sectorsPerCluster = scanner_.sectorsPerCluster;
     g.volumeClusters = scanner_.sectorsPerCluster ? scanner_.totalSectors / scanner_.sectorsPerCluster : 0;
+    g.sourceBytes = *sourceBytes_;
     return g;
 }
 
-std::optional<std::vector<DataPiece>> NtfsFileReader::DataPieces(uint32_t recordNumber, RecordBuffer& base,
-                                                                 std::vector<std::u16string>& notes) {
-    if (!scanner_.ReadRecord(recordNumber, base, readAhead_)) return std::nullopt;
-    std::vector<DataPiece> pieces = FindDataPieces(base);
-    if (!HasAttributeList(base)) return pieces;
+std::optional<MftRecord> NtfsFileReader::Record(uint32_t recordNumber, std::vector<std::u16string>& notes) {
+    auto record = scanner_.ReadMftRecord(recordNumber, readAhead_);
+    if (!record) return std::nullopt;
+    for (uint64_t missing : record->missingExtensions)
+        notes.push_back(recovertext::Fill(ids::kExtensionRecordMissing, {Number(missing)}));
+    return record;
+}
 
-    // The attribute list names the records that hold the rest of the data.
-    std::vector<uint32_t> extensions = scanner_.GetExtensionRecords(base, kAttrData);
-    std::sort(extensions.begin(), extensions.end());
-    extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
-    for (uint32_t number : extensions) {
-        if (number == recordNumber) continue;
-        RecordBuffer extension{};
-        // An extension record names its base record at offset 32; one that
-        // does not name ours has been reused.
-        if (!scanner_.ReadRecord(number, extension) || U32(extension, 32) != recordNumber) {
-            notes.push_back(recovertext::Fill(ids::kExtensionRecordMissing, {Number(number)}));
-            continue;
-        }
-        for (DataPiece& piece : FindDataPieces(extension)) pieces.push_back(std::move(piece));
-    }
+std::vector<DataPiece> NtfsFileReader::StreamPieces(const MftRecord& record, std::u16string_view stream) {
+    std::vector<DataPiece> pieces;
+    for (const RecordAttribute* a : record.Pieces(kAttrData, stream)) pieces.push_back(*a);
     return pieces;
 }
 
-std::optional<std::vector<DataPiece>> NtfsFileReader::CheckedPieces(const EntryRecord& entry,
-                                                                   std::vector<std::u16string>& notes,
-                                                                   std::u16string& failure, bool* unreadable) {
-    RecordBuffer record{};
-    auto pieces = DataPieces(entry.id, record, notes);
-    if (!pieces) {
+std::optional<MftRecord> NtfsFileReader::CheckedRecord(const EntryRecord& entry, std::vector<std::u16string>& notes,
+                                                       std::u16string& failure, bool* unreadable) {
+    auto record = Record(entry.id, notes);
+    if (!record) {
         if (unreadable) *unreadable = true;
         failure = recovertext::Fill(ids::kRecordUnreadable, {Number(entry.id)});
         return std::nullopt;
     }
-    if (RecordFlags(record) & 0x02) {
+    if (record->IsFolder()) {
         failure = recovertext::Fill(ids::kRecordNowFolder, {Number(entry.id)});
         return std::nullopt;
     }
-    const auto name = GetFileName(record);
-    if (!name || *name != entry.name) {
-        failure = name ? recovertext::Fill(ids::kRecordReusedBy, {Number(entry.id), *name})
-                       : recovertext::Fill(ids::kRecordReused, {Number(entry.id)});
+    const auto name = record->PreferredName();
+    // A record listed without a readable name has none to compare.
+    const bool nameless = !name || name->name.empty();
+    if (nameless ? entry.name != NamelessRecordName(entry.id) : name->name != entry.name) {
+        failure = !nameless ? recovertext::Fill(ids::kRecordReusedBy, {Number(entry.id), name->name})
+                            : recovertext::Fill(ids::kRecordReused, {Number(entry.id)});
         return std::nullopt;
     }
-    return pieces;
+    return record;
 }
 
 ReadReport NtfsFileReader::ReadStream(const EntryRecord& entry, std::u16string_view stream, DataSink& sink) {
     std::vector<std::u16string> notes;
     ReadReport report;
     report.expected = entry.size;
-    auto all = CheckedPieces(entry, notes, report.failure);
-    if (!all) return report;
-    std::vector<DataPiece> pieces;
-    for (DataPiece& piece : *all)
-        if (piece.stream == stream) pieces.push_back(std::move(piece));
+    const auto record = CheckedRecord(entry, notes, report.failure);
+    if (!record) return report;
+    const std::vector<DataPiece> pieces = StreamPieces(*record, stream);
 
-    // The size comes from the record itself: for data kept in extension
-    // records the scan could not see it and listed 0.
     uint64_t size = stream.empty() ? entry.size : 0;
-    if (!pieces.empty()) {
-        auto head = std::min_element(pieces.begin(), pieces.end(),
-                                     [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
-        size = head->resident ? head->content.size() : head->dataSize;
-    }
+    if (!pieces.empty()) size = pieces.front().ValueSize();
     if (stream.empty() && size != entry.size)
         notes.push_back(recovertext::Fill(ids::kSizeDiffers, {Number(size), Number(entry.size)}));
 
@@ -106,29 +90,21 @@ ReadReport NtfsFileReader::ReadStream(const EntryRecord& entry, std::u16string_v
 }
 
 std::vector<std::u16string> NtfsFileReader::StreamNames(const EntryRecord& entry) {
-    std::vector<std::u16string> notes, names;
+    std::vector<std::u16string> notes;
     std::u16string failure;
-    const auto pieces = CheckedPieces(entry, notes, failure);
-    if (!pieces) return names;
-    for (const DataPiece& piece : *pieces)
-        if (!piece.stream.empty() && std::find(names.begin(), names.end(), piece.stream) == names.end())
-            names.push_back(piece.stream);
-    return names;
+    const auto record = CheckedRecord(entry, notes, failure);
+    return record ? record->StreamNames() : std::vector<std::u16string>{};
 }
 
 bool NtfsFileReader::LoadBitmap() {
     if (bitmapTried_) return !bitmap_.empty();
     bitmapTried_ = true;
     std::vector<std::u16string> notes;
-    RecordBuffer record{};
-    auto all = DataPieces(kBitmapRecord, record, notes);
-    if (!all) return false;
-    std::vector<DataPiece> pieces;
-    for (DataPiece& piece : *all)
-        if (piece.stream.empty()) pieces.push_back(std::move(piece));
+    const auto record = Record(kBitmapRecord, notes);
+    if (!record) return false;
+    const std::vector<DataPiece> pieces = StreamPieces(*record, u"");
     if (pieces.empty()) return false;
-    const DataPiece& head = pieces.front();
-    const uint64_t size = head.resident ? head.content.size() : head.dataSize;
+    const uint64_t size = pieces.front().ValueSize();
     if (size == 0 || size > kMaxBitmapBytes) return false;
     VectorSink sink(size);
     const ReadReport r = ReadDataStream(pieces, Geometry(), size, sink);
@@ -159,14 +135,12 @@ NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry
     Placement placement;
     std::vector<std::u16string> notes;
     std::u16string failure;
-    auto all = CheckedPieces(entry, notes, failure, &placement.recordUnreadable);
-    if (!all) {
+    const auto record = CheckedRecord(entry, notes, failure, &placement.recordUnreadable);
+    if (!record) {
         placement.recordReused = !placement.recordUnreadable;
         return placement;
     }
-    std::vector<DataPiece> pieces;
-    for (DataPiece& piece : *all)
-        if (piece.stream.empty()) pieces.push_back(std::move(piece));
+    std::vector<DataPiece> pieces = StreamPieces(*record, u"");
     if (pieces.empty()) return placement;
     auto head = std::min_element(pieces.begin(), pieces.end(),
                                  [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });

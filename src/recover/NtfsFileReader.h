@@ -1,9 +1,9 @@
 #pragma once
-// The data of one NTFS entry, read through its MFT record: resident data
-// from the record, non-resident data from the run list of the record (and
-// of the extension records its attribute list names). A deleted file's
-// clusters are checked against the volume's allocation bitmap: clusters
-// now owned by other files may hold their data instead.
+// The data of one NTFS entry, read through its MFT record (with the
+// extension records its attribute list names): resident data from the
+// record, non-resident data from its runs. A deleted file's clusters are
+// checked against the volume's allocation bitmap: clusters now owned by
+// other files may hold their data instead.
 
 #include <cstdint>
 #include <optional>
@@ -26,14 +26,14 @@ public:
     ReadReport Read(const EntryRecord& entry, DataSink& sink) { return ReadStream(entry, u"", sink); }
     // One stream of the file: "" its data, else a named (alternate) stream.
     ReadReport ReadStream(const EntryRecord& entry, std::u16string_view stream, DataSink& sink);
-    // The names of the file's named streams in its base record and the
-    // extension records of its data.
+    // The names of the file's named streams.
     std::vector<std::u16string> StreamNames(const EntryRecord& entry);
 
-    // The data pieces (every stream) of record `recordNumber` and of the
-    // extension records holding its data. Nothing when the record cannot be read.
-    std::optional<std::vector<DataPiece>> DataPieces(uint32_t recordNumber, ntfs::RecordBuffer& base,
-                                                     std::vector<std::u16string>& notes);
+    // Record `recordNumber` with its extension records; the notes say which
+    // extension records could not be used. Nothing when it cannot be read.
+    std::optional<ntfs::MftRecord> Record(uint32_t recordNumber, std::vector<std::u16string>& notes);
+    // The pieces of one stream of a record, ordered by VCN.
+    static std::vector<DataPiece> StreamPieces(const ntfs::MftRecord& record, std::u16string_view stream);
 
     // Where the data of a file lies now, as Read would take it: what a
     // deleted file's condition is judged from.
@@ -54,12 +54,12 @@ public:
     void SetRecordReadAhead(uint32_t records) { readAhead_ = records ? records : 1; }
 
 private:
-    // The pieces of the entry's record, once the record is known to still
-    // be the entry's file; nothing with `failure` set otherwise (and
-    // `unreadable` set when the record could not be read at all).
-    std::optional<std::vector<DataPiece>> CheckedPieces(const EntryRecord& entry, std::vector<std::u16string>& notes,
-                                                        std::u16string& failure, bool* unreadable = nullptr);
-    StreamGeometry Geometry() const;
+    // The entry's record, once it is known to still be the entry's file;
+    // nothing with `failure` set otherwise (and `unreadable` set when the
+    // record could not be read at all).
+    std::optional<ntfs::MftRecord> CheckedRecord(const EntryRecord& entry, std::vector<std::u16string>& notes,
+                                                 std::u16string& failure, bool* unreadable = nullptr);
+    StreamGeometry Geometry();
     bool ClusterInUse(uint64_t cluster) const;
     // Clusters of `pieces` that the allocation bitmap marks in use.
     uint64_t ClustersInUse(const std::vector<DataPiece>& pieces);
@@ -69,6 +69,7 @@ private:
     uint32_t readAhead_ = 1;
     bool bitmapTried_ = false;
     std::vector<uint8_t> bitmap_;  // $Bitmap's data; empty when it could not be read
+    std::optional<uint64_t> sourceBytes_;
 };
 
 }  // namespace tamsire

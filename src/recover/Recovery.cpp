@@ -46,6 +46,8 @@ public:
             data += n;
             size -= size_t(n);
             sincePump_ += uint64_t(n);
+            position_ += uint64_t(n);
+            length_ = position_;
         }
         if (sincePump_ >= kPumpEveryBytes) {
             sincePump_ = 0;
@@ -56,13 +58,38 @@ public:
         }
         return true;
     }
+    // Leaves a hole: moves on without writing, so a sparse file stays
+    // sparse and costs the destination nothing there.
+    bool Skip(uint64_t count) override {
+        if (count == 0) return true;
+        sawHoles = true;
+        if (count > uint64_t(INT64_MAX) - position_ || ::lseek(fd_, off_t(count), SEEK_CUR) < 0) {
+            error = count > uint64_t(INT64_MAX) - position_ ? EFBIG : errno;
+            return false;
+        }
+        position_ += count;
+        return true;
+    }
+    // Gives the file its full length when it ends in a hole.
+    bool Finish() {
+        if (position_ == length_) return true;
+        if (::ftruncate(fd_, off_t(position_)) != 0) {
+            error = errno;
+            return false;
+        }
+        length_ = position_;
+        return true;
+    }
     int error = 0;
     bool stopped = false;
+    bool sawHoles = false;  // a failure may come from this file's size, not a full destination
 
 private:
     int fd_;
     ProcessHost& host_;
     uint64_t sincePump_ = 0;
+    uint64_t position_ = 0;
+    uint64_t length_ = 0;
 };
 
 // A full or read-only destination fails every file after it: recovery stops.
@@ -196,6 +223,7 @@ private:
         }
         FileSink sink(file.fd, host_);
         ReadReport report = read(sink);
+        if (!report.sinkStopped && sink.error == 0) sink.Finish();
         if (sink.stopped || (report.sinkStopped && sink.error == 0)) {
             // Stopped inside a long file: an incomplete file is not left behind.
             tree_.DiscardFile(file);
@@ -204,7 +232,12 @@ private:
         }
         if (sink.error != 0) {
             tree_.DiscardFile(file);
-            FileFailed(index, Fill(ids::kWriteFailed, {FromUtf8(std::strerror(sink.error))}), sink.error);
+            // A file with holes that does not fit (a huge sparse file on a
+            // destination that cannot keep holes) fails alone: the room it
+            // took is free again for the files after it.
+            const bool thisFileOnly = sink.sawHoles && (sink.error == ENOSPC || sink.error == EFBIG);
+            FileFailed(index, Fill(ids::kWriteFailed, {FromUtf8(std::strerror(sink.error))}),
+                       thisFileOnly ? 0 : sink.error);
             return std::nullopt;
         }
         if (!report.failure.empty()) {
@@ -230,7 +263,7 @@ private:
         const auto report = WriteFile(index, folder, r.name, [&](DataSink& sink) { return reader.Read(r, sink); });
         if (!report) return;
         ++result_.recovered;
-        result_.bytes += report->written;
+        result_.bytes += report->written - report->skipped;
         unreadableOfFile_ = 0;
         bool warned = ReportWarnings(index, *report);
         if (request_.namedStreams) warned = RecoverStreams(reader, index, folder) || warned;
@@ -274,7 +307,7 @@ private:
                 continue;
             }
             ++result_.streams;
-            result_.bytes += report->written;
+            result_.bytes += report->written - report->skipped;
             host_.AddLogEntry(EntryPath(entries_, chain_, index),
                               Fill(ids::kStreamWrittenAs, {stream, FromUtf8(lastName_)}), kNamedStream, kLogInfo);
             ReadReport checked = *report;

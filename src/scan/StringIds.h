@@ -103,6 +103,7 @@ inline constexpr uint32_t kCheckingNtfsBootSector = 62221;
 inline constexpr uint32_t kUnsupportedSectorSize = 62222;  // %1 bytes per sector
 inline constexpr uint32_t kUnsupportedRecordSize = 62223;  // %1 bytes per record
 inline constexpr uint32_t kUnsupportedWideMft = 62224;
+inline constexpr uint32_t kUnsupportedClusterSize = 62225;  // %1 bytes per cluster
 
 // Log rows and messages of scan information files.
 inline constexpr uint32_t kSavingScanInfo = 62240;

@@ -110,10 +110,29 @@ std::string ProbeVolumeWith(const VolumeBytesReader& read) {
     return {};
 }
 
+namespace {
+// NTFS keeps a copy of its boot sector in the volume's last sector, whose
+// size only the copy itself tells: a copy found at the end with its own
+// size in it names the volume when the first sector is damaged.
+bool NtfsBackupBootSector(uint8_t driveCode) {
+    const uint64_t bytes = VolumeByteSize(driveCode).value_or(0);
+    std::array<uint8_t, 512> sector{};
+    for (uint32_t size = 512; size <= 4096; size *= 2) {
+        if (bytes < uint64_t(size) * 2) break;
+        if (!ReadVolumeBytes(driveCode, bytes - size, sector.data(), sector.size())) continue;
+        if (ProbeFileSystem(sector) == "NTFS" && Le16(sector, 11) == size && sector[510] == 0x55 && sector[511] == 0xAA)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::string ProbeVolume(uint8_t driveCode) {
-    return ProbeVolumeWith([driveCode](uint64_t offset, void* buffer, size_t count) {
+    std::string found = ProbeVolumeWith([driveCode](uint64_t offset, void* buffer, size_t count) {
         return ReadVolumeBytes(driveCode, offset, buffer, count);
     });
+    if (found.empty() && NtfsBackupBootSector(driveCode)) found = "NTFS";
+    return found;
 }
 
 }  // namespace tamsire

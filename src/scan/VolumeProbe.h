@@ -27,7 +27,9 @@ using VolumeBytesReader = std::function<bool(uint64_t offset, void* buffer, size
 // 12 sectors in, stands in for a damaged primary.
 std::string ProbeVolumeWith(const VolumeBytesReader& read);
 
-// Probes the volume `driveCode` ("" when unreadable or unknown).
+// Probes the volume `driveCode` ("" when unreadable or unknown); when
+// nothing is found, an NTFS backup boot sector in the volume's last sector
+// names it.
 std::string ProbeVolume(uint8_t driveCode);
 
 }  // namespace tamsire

@@ -10,8 +10,13 @@ using test::IndexEntries;
 using test::PutLe;
 using test::RecordBuilder;
 
+RecordBuffer Built(const RecordBuilder& builder) {
+    const auto bytes = builder.Build();
+    return RecordBuffer(bytes.begin(), bytes.end());
+}
+
 RecordBuffer Fixed(RecordBuilder& builder) {
-    RecordBuffer r = builder.Build();
+    RecordBuffer r = Built(builder);
     EXPECT_TRUE(ApplyFixup(r));
     return r;
 }
@@ -19,7 +24,7 @@ RecordBuffer Fixed(RecordBuilder& builder) {
 TEST(ApplyFixup, RestoresSectorEndsAndRefusesOtherBuffers) {
     RecordBuilder b(1);
     b.StandardInfo().FileName(5, u"a.txt").ResidentData(700);  // content runs over byte 510
-    RecordBuffer raw = b.Build();
+    RecordBuffer raw = Built(b);
     EXPECT_EQ(raw[510], 1);  // protected on disk
     RecordBuffer fixed = raw;
     ASSERT_TRUE(ApplyFixup(fixed));
@@ -126,7 +131,7 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     // A name that claims 255 characters, placed so that it runs off the record.
     RecordBuilder b(0);
     b.StandardInfo().Raw(test::ByteVector(400, 0x00)).FileName(5, u"abcdefgh");
-    RecordBuffer r = b.Build();
+    RecordBuffer r = Built(b);
     const size_t nameAttr = 56 + 96 + 400;  // after standard information (96) and the filler
     // The filler must look like an attribute: type 0x40, length 400.
     PutLe(&r[56 + 96], 0x40, 4);
@@ -141,7 +146,7 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     // An attribute of length 0 ends the walk.
     RecordBuilder zero(1);
     zero.StandardInfo().Raw(test::ByteVector(16, 0)).FileName(5, u"hidden").ResidentData(3);
-    RecordBuffer z = zero.Build();
+    RecordBuffer z = Built(zero);
     PutLe(&z[56 + 96], 0x40, 4);  // type, and length 0
     ASSERT_TRUE(ApplyFixup(z));
     EXPECT_FALSE(GetFileName(z).has_value());
@@ -150,7 +155,7 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     // A first-attribute offset past the record.
     RecordBuilder off(1);
     off.StandardInfo().FileName(5, u"x").ResidentData(1);
-    RecordBuffer o = off.Build();
+    RecordBuffer o = Built(off);
     PutLe(&o[20], 1020, 2);
     ASSERT_TRUE(ApplyFixup(o));
     EXPECT_FALSE(LocateFileContent(o).has_value());

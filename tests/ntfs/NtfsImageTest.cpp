@@ -240,9 +240,10 @@ TEST(NtfsDamagedImage, VolumesOutsideTheReadableRangeAreRefusedWithAReason) {
         void (*patch)(std::vector<uint8_t>&);
         const char* reason;
     } cases[] = {
-        {"4096-byte sectors", [](std::vector<uint8_t>& b) { b[11] = 0x00; b[12] = 0x10; }, "512-byte sectors"},
-        {"4096-byte records", [](std::vector<uint8_t>& b) { b[64] = 0xF4; }, "1024-byte MFT records"},
-        {"MFT cluster beyond 32 bits", [](std::vector<uint8_t>& b) { b[52] = 0x01; }, "cluster number"},
+        {"8192-byte sectors", [](std::vector<uint8_t>& b) { b[11] = 0x00; b[12] = 0x20; }, "8192-byte sectors"},
+        {"128 KiB records", [](std::vector<uint8_t>& b) { b[64] = 0xEF; }, "131072-byte records"},
+        {"4 MiB clusters", [](std::vector<uint8_t>& b) { b[13] = 0xF3; }, "4194304-byte clusters"},
+        {"MFT cluster beyond 64 bits of bytes", [](std::vector<uint8_t>& b) { b[55] = 0x40; }, "largest cluster number"},
     };
     for (const Case& c : cases) {
         // Both boot sectors carry the geometry; damage both.

@@ -25,11 +25,9 @@ bool SaveScanFileCommand(ProcessHost& host, const std::string& path) {
 
 bool IsScanFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    char header[kScanHeaderSize] = {};
-    if (!in.read(header, sizeof header)) return false;
-    const std::string_view bytes(header, sizeof header);
-    return bytes.substr(kFatMagicOffset, kFatMagic.size()) == kFatMagic ||
-           bytes.substr(kNtfsMagicOffset, kNtfsMagic.size()) == kNtfsMagic;
+    ScanHeaderBytes header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size()))) return false;
+    return DetectScanFileKind(header) != ScanFileKind::None;
 }
 
 bool AttachScanSource(AppState& app, const std::string& path, int partition) {

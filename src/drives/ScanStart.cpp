@@ -68,6 +68,10 @@ ScanOrigin OriginOfDrive(uint8_t driveCode) {
 // the scan goes on with what is there.
 void WarnIfShort(ProcessHost& host, uint8_t driveCode, const ScanOrigin& origin) {
     if (!origin.identity) return;
+    // A boot sector whose sector size no volume has is refused by its
+    // scanner with the reason; its sizes say nothing about the source.
+    const uint64_t sectorBytes = origin.identity->bytesPerSector;
+    if (sectorBytes < 512 || sectorBytes > 4096 || (sectorBytes & (sectorBytes - 1)) != 0) return;
     const uint64_t volumeBytes = origin.identity->totalSectors * origin.identity->bytesPerSector;
     const std::optional<uint64_t> readable = VolumeByteSize(driveCode);
     if (!readable || *readable >= volumeBytes) return;
@@ -143,7 +147,8 @@ bool RunScan(ProcessHost& host, const ScanTarget& target) {
         EndInvalid(host, target.driveCode);
         return false;
     }
-    if (app.ScannerHasEntries()) NoteNothingDeleted(host);
+    // A stopped scan has not looked everywhere: it cannot say nothing is there.
+    if (app.ScannerHasEntries() && !host.LastProcessStopped()) NoteNothingDeleted(host);
     return app.ScannerHasEntries();
 }
 

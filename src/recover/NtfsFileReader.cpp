@@ -144,8 +144,8 @@ NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry
     if (pieces.empty()) return placement;
     auto head = std::min_element(pieces.begin(), pieces.end(),
                                  [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
-    placement.resident = head->resident;
-    placement.size = head->resident ? head->content.size() : head->dataSize;
+    placement.resident = !head->nonResident;
+    placement.size = head->ValueSize();
     if (placement.resident) return placement;
 
     // Only the clusters that hold the data size count: a tail allocated

@@ -75,6 +75,7 @@ void ProcessHost::StartProcess(std::u16string_view activity, int code, uint32_t 
 }
 
 void ProcessHost::WriteEndRow() {
+    lastProcessStopped_ = app_.m_bAbort != 0;
     if (app_.m_bAbort)
         AddLogEntry(u"", LoadString(IDS_PROCESS_ABORTED), TimeStampText(IDS_ABORTED_ON), kLogAborted);
     else

@@ -87,6 +87,9 @@ public:
                       std::optional<std::u16string> caption = std::nullopt);
     // The end row for a process that completed or was stopped.
     void WriteEndRow();
+    // Whether the last process that wrote its end row was stopped before
+    // it finished (EndProcess sets the abort flag either way).
+    bool LastProcessStopped() const { return lastProcessStopped_; }
 
     // Makes `entries` the entry list (a mask and Unmask swap whole lists)
     // and returns the list it replaces.
@@ -104,6 +107,7 @@ protected:
 private:
     AppState& app_;
     EntryList entries_;
+    bool lastProcessStopped_ = false;
 };
 
 }  // namespace tamsire

@@ -200,13 +200,13 @@ inline constexpr uint32_t kConditionTip = 62411;       // %1 the condition
 inline constexpr uint32_t kPreviewFailed = 62412;      // %1 why
 
 // Sources that cannot be opened: disk image containers.
-inline constexpr uint32_t kSourceDamaged = 62400;        // %1 path, %2 format, %3 what the library said
-inline constexpr uint32_t kSourceEncrypted = 62401;      // %1 path, %2 format
-inline constexpr uint32_t kSourceParentMissing = 62402;  // %1 path, %2 format, %3 the parent's name
-inline constexpr uint32_t kSourceNeedsParent = 62403;    // %1 path, %2 format
-inline constexpr uint32_t kSourceExtentMissing = 62404;  // %1 path, %2 format, %3 what the library said
-inline constexpr uint32_t kSourceUnsupported = 62405;    // %1 path, %2 format, %3 why
-inline constexpr uint32_t kSourceWrongParent = 62406;    // %1 path, %2 format, %3 the parent found
+inline constexpr uint32_t kSourceDamaged = 62450;        // %1 path, %2 format, %3 what the library said
+inline constexpr uint32_t kSourceEncrypted = 62451;      // %1 path, %2 format
+inline constexpr uint32_t kSourceParentMissing = 62452;  // %1 path, %2 format, %3 the parent's name
+inline constexpr uint32_t kSourceNeedsParent = 62453;    // %1 path, %2 format
+inline constexpr uint32_t kSourceExtentMissing = 62454;  // %1 path, %2 format, %3 what the library said
+inline constexpr uint32_t kSourceUnsupported = 62455;    // %1 path, %2 format, %3 why
+inline constexpr uint32_t kSourceWrongParent = 62456;    // %1 path, %2 format, %3 the parent found
 
 // Menu titles without a command id, in the menu section of a module.
 inline constexpr int kMenuDrive = 62900;

@@ -95,7 +95,7 @@ TEST(NtfsGeometry, ZeroedBootSectorIsFoundThroughTheBackup) {
     }
     const auto result = RunCli("scan --tsv '" + image + "'");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.out.find("\tgone/inner/deep.txt\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\tgone/inner/deep.txt\t"), std::string::npos);
     EXPECT_NE(result.out.find("75\t5\tfile\t1\t10000000\t"), std::string::npos);
 }
 

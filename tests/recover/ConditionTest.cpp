@@ -133,7 +133,9 @@ TEST(Conditions, ExFatAgreesWithRecovery) {
         const EntryRecord& r = entries[i];
         if (!r.deleted || r.IsFolder()) continue;
         SCOPED_TRACE(ToUtf8(r.name));
-        if (r.name == u"victim.txt") EXPECT_STREQ(Word(r.condition), "overwritten");
+        if (r.name == u"victim.txt") {
+            EXPECT_STREQ(Word(r.condition), "overwritten");
+        }
         if (r.condition != FileCondition::Good) continue;
         ++good;
         VectorSink sink;

@@ -17,7 +17,7 @@ packages=(
   desktop-file-utils appstream
   # test images, mounts and cross-checks
   dosfstools mtools ntfs-3g sleuthkit fdisk gzip exfatprogs exfat-fuse fusefat
-  qemu-utils ewf-tools python3-dbusmock
+  qemu-utils ewf-tools python3-dbusmock python3-dbus python3-gi
   # GUI tests and screenshots on machines without a display
   xvfb xauth
   # benchmarks (peak memory, read calls, repeated runs)

@@ -19,6 +19,7 @@
 #include "ScanFileCommands.h"
 #include "CatCommand.h"
 #include "recover/FileConditions.h"
+#include "drives/DriveList.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
@@ -66,7 +67,12 @@ void PrintResult(ProcessHost& host, AppState& app, const OutputOptions& out) {
 
 int RunScanCommand(const std::string& source, const OutputOptions& out) {
     if (::access(source.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "tamsire: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "tamsire: cannot read %s: %s\n", source.c_str(), std::strerror(error));
+        if (error == EACCES || error == EPERM)
+            std::fprintf(stderr,
+                         "tamsire: reading a device needs read permission on it: run tamsire with sudo, or add "
+                         "your user to the \"disk\" group and log in again\n");
         return kExitError;
     }
     VolumeSource volume;
@@ -128,6 +134,10 @@ int main(int argc, char** argv) {
         command->add_flag("--no-conditions", out.noConditions,
                           "Do not work out deleted files' conditions (the condition column says unknown)");
 
+    auto* drives = app.add_subcommand(
+        "drives", "List this machine's volumes as tab-separated lines: device label size file_system type "
+                  "mount_point model (size in bytes), after a header line");
+
     AddBrowseOptions(*scan, out.browse);
     AddBrowseOptions(*open, out.browse);
     RecoverCliOptions recoverOptions;
@@ -139,6 +149,11 @@ int main(int argc, char** argv) {
     if (cat->parsed()) return RunCatCommand(catOptions);
     if (!CheckBrowseOptions(out.browse)) return kExitError;
 
+    if (drives->parsed()) {
+        const std::string text = DrivesTsv(EnumerateDrives());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return kExitFound;
+    }
     if (scan->parsed()) return RunScanCommand(source, out);
     if (open->parsed())
         return OpenScanFileCommand(scanFile, out.source, out.partition, !out.noConditions,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace tamsire {
 
@@ -69,6 +70,7 @@ FsInfo FromUdev(const std::string& devicePath) {
     while (std::getline(in, line)) {
         if (line.starts_with("E:ID_FS_TYPE=")) info.type = line.substr(13);
         if (line.starts_with("E:ID_FS_VERSION=")) info.version = line.substr(16);
+        if (line.starts_with("E:ID_FS_LABEL=")) info.label = line.substr(14);
     }
     return info;
 }
@@ -79,7 +81,74 @@ bool IsOptical(const fs::path& dev, const std::string& name) {
     return ReadLine(dev / "device" / "type") == "5";
 }
 
+// Vendor and model as the disk reports them, blanks trimmed.
+std::string DriveModel(const fs::path& disk) {
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+        return text;
+    };
+    const std::string vendor = trimmed(ReadLine(disk / "device" / "vendor"));
+    const std::string model = trimmed(ReadLine(disk / "device" / "model"));
+    if (vendor.empty() || model.starts_with(vendor)) return model;
+    return model.empty() ? vendor : vendor + " " + model;
+}
+
+// Mount points in mountinfo write blanks and the like as \ooo.
+std::string Unoctal(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool octal = text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+                           text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7';
+        if (octal) {
+            out += char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string MountPointOf(const std::string& devicePath, const std::string& mountInfo) {
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%u:%u", major(st.st_rdev), minor(st.st_rdev));
+    std::ifstream in(mountInfo);
+    std::string line;
+    // Fields: id, parent id, major:minor, root, mount point, ...
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (!(fields >> id >> parent >> device >> root >> point)) continue;
+        if (device == number && root == "/") return Unoctal(point);
+    }
+    return {};
+}
+
+std::string DrivesTsv(const std::vector<DriveListEntry>& drives) {
+    std::string out = "device\tlabel\tsize\tfile_system\ttype\tmount_point\tmodel\n";
+    for (const DriveListEntry& d : drives) {
+        out += Escaped(d.name) + '\t' + Escaped(d.label) + '\t' + std::to_string(d.totalBytes) + '\t' +
+               Escaped(d.fileSystem) + '\t' + Escaped(d.typeText) + '\t' + Escaped(d.mountPoint) + '\t' +
+               Escaped(d.model) + '\n';
+    }
+    return out;
+}
 
 FsInfo LookupFileSystem(const std::string& devicePath) {
     FsInfo info;
@@ -87,11 +156,12 @@ FsInfo LookupFileSystem(const std::string& devicePath) {
     Probe probe(blkid_new_probe_from_filename(devicePath.c_str()), &blkid_free_probe);
     if (probe) {
         blkid_probe_enable_superblocks(probe.get(), 1);
-        blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION);
+        blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION | BLKID_SUBLKS_LABEL);
         if (blkid_do_safeprobe(probe.get()) == 0) {
             const char* value = nullptr;
             if (blkid_probe_lookup_value(probe.get(), "TYPE", &value, nullptr) == 0 && value) info.type = value;
             if (blkid_probe_lookup_value(probe.get(), "VERSION", &value, nullptr) == 0 && value) info.version = value;
+            if (blkid_probe_lookup_value(probe.get(), "LABEL", &value, nullptr) == 0 && value) info.label = value;
         }
         return info;
     }
@@ -128,6 +198,9 @@ std::vector<DriveListEntry> EnumerateDrives(const std::string& sysClassBlock, co
         entry.sizeText = FormatDriveSize(bytes);
         const FsInfo info = lookup(entry.name);
         entry.fileSystem = info.type.empty() ? std::string() : FileSystemName(info.type, info.version);
+        entry.label = info.label;
+        entry.model = DriveModel(disk);
+        entry.mountPoint = MountPointOf(entry.name);
         // A whole disk (or loop device) with no file system and no table is
         // of no use to the scanners.
         if (!partition && entry.fileSystem.empty()) continue;

@@ -16,8 +16,14 @@ struct DriveListEntry {
     std::string typeText;    // "REMOVABLE" or "FIXED"
     std::string sizeText;    // "%.3f GB" / "%.3f MB"
     std::string fileSystem;  // "FAT32", "FAT16", "FAT12", "NTFS", or what blkid says
+    std::string label;       // the file system's volume label
+    std::string mountPoint;  // where it is mounted, empty when it is not
+    std::string model;       // the drive's vendor and model
     uint64_t totalBytes = 0;
     uint64_t totalSectors = 0;  // totalBytes / 512
+    // The UDisks2 block object the row came from (to ask for a read-only
+    // descriptor); empty for rows read from sysfs.
+    std::string udisksObject;
 };
 
 // "%.3f GB" of bytes / 2^30 from 1 GiB on, else "%.3f MB" of bytes / 2^20.
@@ -29,7 +35,7 @@ std::string FileSystemName(const std::string& blkidType, const std::string& blki
 
 // Looks up TYPE and VERSION of a device path; empty strings when unknown.
 struct FsInfo {
-    std::string type, version;
+    std::string type, version, label;
 };
 using FsLookup = std::function<FsInfo(const std::string& devicePath)>;
 FsInfo LookupFileSystem(const std::string& devicePath);
@@ -39,5 +45,14 @@ FsInfo LookupFileSystem(const std::string& devicePath);
 // out; a disk with partitions is represented by its partitions.
 std::vector<DriveListEntry> EnumerateDrives(const std::string& sysClassBlock = "/sys/class/block",
                                             const FsLookup& lookup = LookupFileSystem);
+
+// The mount point of each mounted block device by its device number, from
+// /proc/self/mountinfo (`mountInfo` for tests).
+std::string MountPointOf(const std::string& devicePath, const std::string& mountInfo = "/proc/self/mountinfo");
+
+// `tamsire drives` and scripts: a header line, then one line per drive:
+// device, label, size (bytes), file_system, type, mount_point, model,
+// tab-separated (tab, newline and backslash in a text escaped as \t \n \\).
+std::string DrivesTsv(const std::vector<DriveListEntry>& drives);
 
 }  // namespace tamsire

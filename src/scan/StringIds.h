@@ -27,6 +27,12 @@ inline constexpr uint32_t kOk = 62012;
 inline constexpr uint32_t kCancel = 62013;
 inline constexpr uint32_t kChooseDestination = 62014;  // recovery's folder dialog
 inline constexpr uint32_t kHelpNotFound = 62015;       // %1 the help page's path
+// Drives through UDisks2: columns of the drive list, and a refused open.
+inline constexpr uint32_t kDriveLabel = 62020;
+inline constexpr uint32_t kMountPoint = 62021;
+inline constexpr uint32_t kDriveModel = 62022;
+inline constexpr uint32_t kOpenRefused = 62023;    // %1 the device, %2 the system's reason
+inline constexpr uint32_t kOpenRefusedHelp = 62024;  // %1 the device
 
 // Partition choice of a whole-disk image.
 inline constexpr uint32_t kSelectPartitionTitle = 62050;

@@ -47,6 +47,7 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "drives/DriveList.h"
+#include "drives/UDisksDrives.h"
 #include "drives/PartitionTable.h"
 #include "drives/ScanStart.h"
 #include "scan/SectorReader.h"
@@ -152,6 +153,7 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     browse_ = new BrowseCommands(*this, *treeView_, *listView_, this);
     connect(browse_, &BrowseCommands::helpRequested, this, &CMainFrame::OnHelp);
     marks_ = new MarkCommands(App(), Entries(), *treeView_, *listView_, this);
+    udisks_ = new UDisksDrives(this);
     connect(marks_, &MarkCommands::markedTotalsChanged, this, &CMainFrame::ShowMarkedTotals);
     connect(marks_, &MarkCommands::allMarksChanged, this, &CMainFrame::ShowAllMarks);
     connect(listView_, &CBrevanoTamsireView::viewModeChanged, this, [this] { RefreshCommandStates(); });
@@ -594,20 +596,6 @@ bool CMainFrame::OfferToSaveScan() {
     return true;
 }
 
-bool CMainFrame::ConfirmCanRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    const int error = errno;
-    QString text = Q(FillText(LoadString(ids::kCannotOpenForReading),
-                              {U(QFile::decodeName(path.c_str())), U(QString::fromLocal8Bit(std::strerror(error)))}));
-    if (error == EACCES || error == EPERM) text += QStringLiteral("\n\n") + Q(LoadString(ids::kNeedReadPermission));
-    Ask(text, QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-}
-
 void CMainFrame::ClearViews() {
     treeView_->ClearTree();
     listView_->ClearList();
@@ -621,27 +609,6 @@ void CMainFrame::FinishTreeDisplay() {
 }
 
 // ---- commands -----------------------------------------------------------
-
-void CMainFrame::OnSelectDrive() {
-    if (ProcessRunning() || App().m_bBusy) return;
-    std::vector<DriveListEntry> drives = EnumerateDrives();
-    if (drives.empty()) Ask(Q(LoadString(ids::kNoValidDrive)), QMessageBox::Ok, QMessageBox::NoIcon);
-    CSelectDriveDlg dialog(std::move(drives), this);
-    connect(&dialog, &CSelectDriveDlg::helpRequested, this, &CMainFrame::OnHelp);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const auto chosen = dialog.Chosen();
-    // No row selected: no scan, and the previous scan stays as it was.
-    if (!chosen) return;
-    ScanSource source;
-    source.rootText = chosen->name;
-    source.typeText = chosen->typeText;
-    source.sizeText = chosen->sizeText;
-    source.fileSystem = chosen->fileSystem;
-    source.volume = VolumeSource{chosen->name, 0, 0};
-    source.totalSectors = chosen->totalSectors;
-    source.rowIndex = dialog.SelectedIndex();
-    ScanVolume(source);
-}
 
 void CMainFrame::OnOpenDiskImage() {
     if (ProcessRunning() || App().m_bBusy) return;
@@ -707,10 +674,15 @@ bool CMainFrame::ScanVolume(const ScanSource& source) {
     if (ProcessRunning() || App().m_bBusy) return false;
     // Let the closed dialog disappear before the scan starts.
     QCoreApplication::processEvents();
-    if (!ConfirmCanRead(source.volume.path)) return false;
+    // A descriptor handed over by UDisks2 is read as it is: the node itself
+    // may well be closed to this user.
+    if (source.descriptor < 0 && !ConfirmCanRead(source.volume.path)) return false;
     if (!OfferToSaveScan()) return false;
 
-    const auto code = VolumeTable::Register(source.volume);
+    SourceError unreadable;
+    const auto code = source.descriptor >= 0
+                          ? RegisterDescriptorSource(source.descriptor, source.volume.path, unreadable)
+                          : VolumeTable::Register(source.volume);
     if (!code) {
         Ask(Q(LoadString(ids::kTooManyVolumes)), QMessageBox::Ok, QMessageBox::Warning);
         return false;

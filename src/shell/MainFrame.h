@@ -38,6 +38,7 @@ struct MarkTotals;
 }
 class CMessageLog;
 class CProgressBar;
+class UDisksDrives;
 struct DriveListEntry;
 
 // A volume about to be scanned, with the texts its log row shows.
@@ -49,6 +50,9 @@ struct ScanSource {
     VolumeSource volume;
     uint64_t totalSectors = 0;
     int rowIndex = -1;       // the drive dialog's row, when chosen there
+    // A read-only descriptor UDisks2 handed over for `volume.path` (kept
+    // open by the frame's UDisksDrives), or -1 to open the path.
+    int descriptor = -1;
 };
 
 class CMainFrame : public QMainWindow, public ProcessHost {
@@ -104,6 +108,8 @@ public:
     QAction* MenuAction(int id) const;
     QAction* ToolAction(int id) const;
     QToolBar* ToolBar() const { return toolBar_; }
+    // The drives as UDisks2 lists them, and the descriptors it handed over.
+    UDisksDrives* Udisks() const { return udisks_; }
 
     // Commands.
     void OnSelectDrive();
@@ -179,6 +185,7 @@ private:
     CBrevanoTamsireView* listView_ = nullptr;
     BrowseCommands* browse_ = nullptr;
     MarkCommands* marks_ = nullptr;
+    UDisksDrives* udisks_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     CProgressBar* progress_ = nullptr;

@@ -22,6 +22,9 @@ public:
     // Row index of the choice in the dialog's order (m_nSelectedDrive), -1 for none.
     int SelectedIndex() const { return selected_; }
     QTreeWidget* List() const { return list_; }
+    // A new list of drives (one was plugged in or out): the rows are built
+    // again and the chosen device stays chosen when it is still there.
+    void SetDrives(std::vector<DriveListEntry> drives);
 
 signals:
     // F1 in the dialog.
@@ -29,6 +32,7 @@ signals:
 
 private:
     void RefreshSelection();
+    void FillRows();
 
     std::vector<DriveListEntry> drives_;
     QTreeWidget* list_;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <algorithm>
 
 #include "drives/DriveList.h"
 #include "drives/PartitionTable.h"
@@ -43,6 +45,8 @@ struct FakeSys {
 TEST(DriveList, PartitionsAndFileSystemDisksOffered) {
     FakeSys sys;
     const fs::path sda = sys.Disk("sda", 41943040, false);  // 20 GiB, partitioned
+    Write(sda / "device" / "vendor", "ATA     ");
+    Write(sda / "device" / "model", "Samsung SSD 870 ");
     sys.Partition(sda, "sda1", 2097152);                    // 1 GiB
     sys.Partition(sda, "sda2", 39845888);
     const fs::path sdb = sys.Disk("sdb", 1048576, true);    // a stick formatted without a table
@@ -55,10 +59,10 @@ TEST(DriveList, PartitionsAndFileSystemDisksOffered) {
     sys.Partition(sdd, "sdd1", 0);                          // size 0: left out
 
     const auto lookup = [](const std::string& path) -> FsInfo {
-        if (path == "/dev/sda1") return {"vfat", "FAT32"};
-        if (path == "/dev/sda2") return {"ntfs", ""};
-        if (path == "/dev/sdb") return {"vfat", "FAT16"};
-        return {};
+        if (path == "/dev/sda1") return {"vfat", "FAT32", "EFI"};
+        if (path == "/dev/sda2") return {"ntfs", "", "Data"};
+        if (path == "/dev/sdb") return {"vfat", "FAT16", ""};
+        return {"", "", ""};
     };
     const auto drives = EnumerateDrives(sys.classBlock.string(), lookup);
     ASSERT_EQ(drives.size(), 3u);
@@ -67,11 +71,47 @@ TEST(DriveList, PartitionsAndFileSystemDisksOffered) {
     EXPECT_EQ(drives[0].typeText, "FIXED");
     EXPECT_EQ(drives[0].sizeText, "1.000 GB");
     EXPECT_EQ(drives[0].totalSectors, 2097152u);
+    EXPECT_EQ(drives[0].label, "EFI");
+    // The partition's drive model comes from its disk.
+    EXPECT_EQ(drives[0].model, "ATA Samsung SSD 870");
     EXPECT_EQ(drives[1].name, "/dev/sda2");
     EXPECT_EQ(drives[1].fileSystem, "NTFS");
     EXPECT_EQ(drives[2].name, "/dev/sdb");
     EXPECT_EQ(drives[2].typeText, "REMOVABLE");
     EXPECT_EQ(drives[2].sizeText, "512.000 MB");
+}
+
+TEST(DriveList, TsvForScriptsEscapesTabsAndNewlines) {
+    DriveListEntry d;
+    d.name = "/dev/sdb1";
+    d.label = "MY\tSTICK";
+    d.totalBytes = 1u << 30;
+    d.fileSystem = "FAT32";
+    d.typeText = "REMOVABLE";
+    d.mountPoint = "/media/a b\nc";
+    d.model = "SanDisk Cruzer";
+    EXPECT_EQ(DrivesTsv({d}),
+              "device\tlabel\tsize\tfile_system\ttype\tmount_point\tmodel\n"
+              "/dev/sdb1\tMY\\tSTICK\t1073741824\tFAT32\tREMOVABLE\t/media/a b\\nc\tSanDisk Cruzer\n");
+}
+
+TEST(DriveList, MountPointFromMountInfoWithOctalEscapes) {
+    // /dev/null stands in for a device: its number is 1:3, and it is a
+    // character device, so only a block device matches at all.
+    const std::string info = test::TempDir() + "/mountinfo";
+    std::ofstream(info) << "22 1 1:3 / /media/usb\\040stick rw - vfat /dev/x rw\n";
+    EXPECT_EQ(MountPointOf("/dev/null", info), "");
+    EXPECT_EQ(MountPointOf("/nonexistent", info), "");
+}
+
+TEST(DriveList, TamsireDrivesPrintsTheHeaderAndOneRowPerDrive) {
+    const auto [status, out] = test::RunCli("drives");
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(out.starts_with("device\tlabel\tsize\tfile_system\ttype\tmount_point\tmodel\n")) << out;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
 }
 
 TEST(PartitionTable, MbrWithLogicalPartition) {

@@ -409,10 +409,18 @@ TEST_F(MainFrameTest, GoUpAndTabBetweenTheViews) {
 }
 
 TEST(SelectDriveDlg, RowsSortedByNameKeepTheirDrive) {
-    std::vector<DriveListEntry> drives = {
-        {"/dev/sdb1", "REMOVABLE", "1.000 GB", "FAT32", uint64_t(1) << 30, (uint64_t(1) << 30) / 512},
-        {"/dev/sda1", "FIXED", "20.000 GB", "NTFS", uint64_t(20) << 30, (uint64_t(20) << 30) / 512},
+    auto drive = [](const char* name, const char* type, const char* size, const char* fileSystem, uint64_t bytes) {
+        DriveListEntry d;
+        d.name = name;
+        d.typeText = type;
+        d.sizeText = size;
+        d.fileSystem = fileSystem;
+        d.totalBytes = bytes;
+        d.totalSectors = bytes / 512;
+        return d;
     };
+    std::vector<DriveListEntry> drives = {drive("/dev/sdb1", "REMOVABLE", "1.000 GB", "FAT32", uint64_t(1) << 30),
+                                          drive("/dev/sda1", "FIXED", "20.000 GB", "NTFS", uint64_t(20) << 30)};
     CSelectDriveDlg dialog(drives);
     QTreeWidget* list = dialog.List();
     ASSERT_EQ(list->topLevelItemCount(), 2);

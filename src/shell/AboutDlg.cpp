@@ -1,6 +1,8 @@
 #include "AboutDlg.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QUrl>
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,7 +11,8 @@
 
 namespace tamsire {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(const QString& helpPage, QWidget* parent) : QDialog(parent) {
+    setObjectName("aboutDialog");
     setWindowTitle(UiText(ids::kAboutTitle));
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
@@ -19,10 +22,16 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QStringLiteral("<b>Brevano Tamsire Zediduz Orod Odoridod 1.0</b>"), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(UiText(ids::kAboutLine), this));
-    const QString url = QString::fromLatin1(kSupportUrl);
-    for (uint32_t text : {ids::kSupportLink, ids::kKnowledgeLink, ids::kTicketLink}) {
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, UiText(text).toHtmlEscaped()), this);
+    auto* line = new QLabel(UiText(ids::kAboutLine), this);
+    line->setObjectName("aboutLine");
+    layout->addWidget(line);
+    // Support is the help page installed with the program.
+    if (QFileInfo::exists(helpPage)) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                    .arg(QUrl::fromLocalFile(helpPage).toString(QUrl::FullyEncoded),
+                                         UiText(ids::kSupportLink).toHtmlEscaped()),
+                                this);
+        link->setObjectName("supportLink");
         link->setOpenExternalLinks(true);
         link->setAlignment(Qt::AlignCenter);
         layout->addWidget(link);

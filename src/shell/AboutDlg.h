@@ -1,16 +1,16 @@
 #pragma once
-// The About box: picture, product line, contact links, OK.
+// The About box: picture, product line, a link to the help page, OK.
 
 #include <QDialog>
 
 namespace tamsire {
 
-inline constexpr const char* kSupportUrl = "https://brevano.example/support";
-
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    // `helpPage`: the help page of the current language (the support
+    // section); no link when it is missing.
+    explicit CAboutDlg(const QString& helpPage, QWidget* parent = nullptr);
 };
 
 }  // namespace tamsire

@@ -40,8 +40,6 @@ enum CommandId : int {
     kLangItalian = 32812,
     kHideEmptyFolders = 32818,
     kSupport = 32819,
-    kKnowledgeBase = 32820,
-    kSubmitTicket = 32821,
     kAbout = 57664,
     kExit = 57665,
     kHelpTopics = 57667,

@@ -19,7 +19,7 @@ const CommandText kCommands[] = {
     {kOpenDiskImage, u"Open Disk &Image...\tCtrl+I", u"Scan an image file of a disk or a volume\nOpen Disk Image"},
     {kExit, u"E&xit Brevano Tamsire", u"Quit the application\nExit"},
     {kRecoverAll, u"&Recover All Files && Folders", u"Recover all\n Recover all"},
-    {kRecoverSelected, u"Recover &Selected Files && Folders\tCtrl+S", u"Recoverd selected files\n Recover selected files"},
+    {kRecoverSelected, u"Recover &Selected Files && Folders\tCtrl+S", u"Recover selected files\n Recover selected files"},
     {kAddFileFilter, u"&Add File Filter", u"File Filter\nFile Filter"},
     {kRemoveFileFilter, u"Remove &File Filter", u"Remove file filter\nRemove file filter"},
     {kHideEmptyFolders, u"&Hide Empty Folders", u"Hide Empty Folders\nHide Empty Folders"},
@@ -33,7 +33,7 @@ const CommandText kCommands[] = {
     {kSaveScanInfo, u"Save Scan &Information", u"Save the displayed tree in a file\nSave the displayed tree in a file"},
     {kClearLog, u"&Clear Log", u"Clear all contents of message log\nClear all contents of message log"},
     {kSaveLog, u"Save &Log", u"Save message log to a file\nSave message log to a file"},
-    {kAdvanceSettings, u"A&dvance Settings", u"Configur Brevano Tamsire\nConfigur Brevano Tamsire"},
+    {kAdvanceSettings, u"A&dvance Settings", u"Configure Brevano Tamsire\nConfigure Brevano Tamsire"},
     {kToggleToolBar, u"&Toolbar", u"Show or hide the toolbar\nToggle ToolBar"},
     {kToggleStatusBar, u"&Status Bar", u"Show or hide the status bar\nToggle StatusBar"},
     {kMessageLog, u"&Message Log", u"Show or hide the message log\nShow or hide the message log"},
@@ -56,18 +56,22 @@ const CommandText kCommands[] = {
     {kLangItalian, u"&Italiano", u"Change the current language to Italiano\nChange the current language to Italiano"},
     {kHelpTopics, u"&Help Topics", u"List Help topics\nHelp Topics"},
     {kAbout, u"&About Brevano Tamsire", u"Display program information, version number and copyright\nAbout"},
-    {kSupport, u"&View Our Support Section", u"View our support section\nView our support section"},
-    {kKnowledgeBase, u"View Our &Knowlwdge Based Articles Section",
-     u"View Our Knowlwdge Based Articles Section\nView Our Knowlwdge Based Articles Section"},
-    {kSubmitTicket, u"&Submit a Ticket", u"Submit a Ticket\nSubmit a Ticket"},
+    {kSupport, u"&View Our Support Section", u"Open the help page\nView our support section"},
 };
+
+// Prompts are plain texts (status bar, tool tips), yet some were written
+// with a menu's "&&" for "&": shown as they are, they read "files && folders".
+std::u16string PlainAmpersands(std::u16string text) {
+    for (size_t at = text.find(u"&&"); at != std::u16string::npos; at = text.find(u"&&", at + 1)) text.erase(at, 1);
+    return text;
+}
 
 std::u16string Prompt(int id) {
     // A language module carries the prompts under the command ids.
     const std::u16string& loaded = LoadString(uint32_t(id));
-    if (!loaded.empty()) return loaded;
+    if (!loaded.empty()) return PlainAmpersands(loaded);
     const CommandText* text = FindCommandText(id);
-    return text ? std::u16string(text->prompt) : std::u16string();
+    return text ? PlainAmpersands(std::u16string(text->prompt)) : std::u16string();
 }
 
 }  // namespace
@@ -122,7 +126,7 @@ const std::vector<MenuNode>& MainMenuLayout() {
         {-ids::kMenuLanguage,
          u"&Language",
          {{kLangEnglish}, {0}, {kLangFrench}, {0}, {kLangGerman}, {0}, {kLangSpanish}, {0}, {kLangItalian}}},
-        {-ids::kMenuHelp, u"&Help", {{kHelpTopics}, {0}, {kAbout}, {0}, {kSupport}, {kKnowledgeBase}, {kSubmitTicket}}},
+        {-ids::kMenuHelp, u"&Help", {{kHelpTopics}, {0}, {kAbout}, {0}, {kSupport}}},
     };
     return menu;
 }

@@ -66,7 +66,8 @@ void RelabelCommands(CMainFrame& frame, const std::vector<MenuNode>& nodes) {
             action->setStatusTip(status);
         }
         if (QAction* button = frame.ToolAction(node.id)) {
-            button->setText(tip);
+            // An action's text takes "&&" for a plain "&".
+            button->setText(QString(tip).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setToolTip(tip);
             button->setStatusTip(status);
         }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -166,6 +167,10 @@ CMainFrame::CMainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), Pr
     CreatePreviewDock();
     // The texts of the language chosen at start-up.
     RelabelFrame(*this);
+    // Qt's default first size (512 wide) squeezes the status bar's panes over
+    // one another; the window starts wide enough for all of them, in any
+    // language, before it is maximised.
+    resize(std::max(1024, statusBar()->sizeHint().width() + 120), 720);
     RefreshCommandStates();
 
     // Tool bar buttons follow the flags when the window is idle; while a
@@ -251,7 +256,9 @@ void CMainFrame::CreateToolBar() {
             toolBar_->addSeparator();
             continue;
         }
-        auto* action = new QAction(QIcon(QString::fromLatin1(ToolIcons().at(id))), Q(CommandToolTip(id)).trimmed(), this);
+        // An action's text takes "&&" for a plain "&".
+        const QString text = Q(CommandToolTip(id)).trimmed().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(QIcon(QString::fromLatin1(ToolIcons().at(id))), text, this);
         action->setToolTip(Q(CommandToolTip(id)).trimmed());
         action->setStatusTip(Q(CommandStatusTip(id)));
         action->setData(id);
@@ -419,9 +426,9 @@ void CMainFrame::Dispatch(int id) {
     case kLangItalian: SwitchLanguage(*this, App(), uint32_t(id - kLangEnglish)); break;
     case kAdvanceSettings: OnAdvanceSettings(); break;
     case kAbout: OnAbout(); break;
-    case kSupport:
-    case kKnowledgeBase:
-    case kSubmitTicket: QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportUrl))); break;
+    // Support is the help page on this machine: there is no web address
+    // to send anyone to.
+    case kSupport: OnHelp(); break;
     case kRecoverAll:
     case kRecoverSelected: {
         ProcessScope scope(*this);
@@ -818,7 +825,7 @@ void CMainFrame::OnStop() {
 void CMainFrame::OnGoUp() { treeView_->GoUp(); }
 
 void CMainFrame::OnAbout() {
-    CAboutDlg dialog(this);
+    CAboutDlg dialog(FindHelpPage(ReadSettingText(QStringLiteral("Path"), SettingsFilePath()), App().m_nLanguage), this);
     dialog.exec();
 }
 

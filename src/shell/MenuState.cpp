@@ -29,7 +29,7 @@ void BaseRules(std::map<int, CommandState>& s, const CommandFlags& f) {
     SetMenu(s, {kGoUp}, false);
     SetMenuRange(s, kViewSmallIcons, kViewDetails, true);
     SetMenuRange(s, kArrangeByName, kArrangeByCreated, true);
-    SetMenu(s, {kHelpTopics, kAbout, kSupport, kKnowledgeBase, kSubmitTicket}, true);
+    SetMenu(s, {kHelpTopics, kAbout, kSupport}, true);
     for (int i = 0; i < 5; ++i) s[kLanguages[i]].menuEnabled = f.language != i;
 }
 

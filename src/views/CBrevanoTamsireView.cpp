@@ -120,6 +120,8 @@ QAbstractItemView* CBrevanoTamsireView::ActiveView() const {
 void CBrevanoTamsireView::ShowFolder(uint32_t folderId) {
     app_.sortAscending = 0;  // the next sort of any column is ascending
     model_->Fill(folderId, CurrentDateStyle());
+    // The new folder's rows come in disk order: no column's arrow applies.
+    details_->horizontalHeader()->setSortIndicatorShown(false);
     details_->setShowGrid(true);
 }
 
@@ -232,6 +234,15 @@ void CBrevanoTamsireView::SetViewMode(ListViewMode mode) {
 }
 
 void CBrevanoTamsireView::RelabelColumns() { model_->RelabelColumns(); }
+
+std::vector<int> CBrevanoTamsireView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : details_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
 
 int CBrevanoTamsireView::SelectedRow() const {
     // The first selected row in list order, found by range, not by row.

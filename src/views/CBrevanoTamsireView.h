@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "scan/AppState.h"
 #include "scan/EntryFormat.h"
@@ -62,6 +63,8 @@ public:
     DateStyle CurrentDateStyle() const;
     // The first selected row, or -1.
     int SelectedRow() const;
+    // Every selected row, in list order.
+    std::vector<int> SelectedRows() const;
 
     views::FileListModel& Model() { return *model_; }
     views::CIconCache& IconCache() { return *icons_; }

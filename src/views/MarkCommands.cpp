@@ -104,8 +104,33 @@ void MarkCommands::ToggleSelectedMark() {
 
 void MarkCommands::ToggleSelectedRowMark() {
     if (list_.Model().rowCount() == 0) return;
-    const int row = list_.SelectedRow();
-    if (row >= 0) OnListMarkBox(row);
+    const std::vector<int> rows = list_.SelectedRows();
+    if (rows.size() <= 1) {
+        if (!rows.empty()) OnListMarkBox(rows.front());
+        return;
+    }
+    // Several rows: each takes the state the first one's click gives it, so
+    // Space marks (or clears) them all alike.
+    const views::FileListModel& model = list_.Model();
+    const size_t first = model.RecordAt(rows.front());
+    if (first == EntryList::npos) return;
+    const uint8_t target = entries_[first].markState == kUnmarked ? kMarked : kUnmarked;
+    const std::vector<size_t> listed = ListRows();
+    const std::optional<size_t> folder = SelectedFolder();
+    {
+        WaitCursor wait;
+        for (int row : rows) {
+            const size_t record = model.RecordAt(row);
+            if (record == EntryList::npos) continue;
+            // A partly marked folder needs two clicks to become marked.
+            for (int click = 0; click < 2 && entries_[record].markState != target; ++click)
+                marking::ListMarkClick(entries_, record, listed, folder);
+        }
+    }
+    const marking::MarkTotals totals = CountMarked();
+    marking::SetFlagsAfterListClick(app_, totals, target);
+    RepaintMarks();
+    emit markedTotalsChanged(totals);
 }
 
 void MarkCommands::SelectAll() {

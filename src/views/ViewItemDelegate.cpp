@@ -1,8 +1,35 @@
 #include "ViewItemDelegate.h"
 
+#include <QListView>
 #include <QStyle>
+#include <algorithm>
 
 namespace tamsire::views {
+
+int ItemWidthLimit(const QWidget* view) {
+    const auto* list = qobject_cast<const QListView*>(view);
+    if (!list || list->viewMode() != QListView::ListMode || !list->gridSize().isValid()) return -1;
+    return std::max(1, list->gridSize().width() - 4);
+}
+
+QSize ViewItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int limit = ItemWidthLimit(option.widget);
+    if (limit > 0 && size.width() > limit) size.setWidth(limit);
+    return size;
+}
+
+void ViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int limit = ItemWidthLimit(option.widget);
+    if (limit <= 0 || option.rect.width() <= limit) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem narrow(option);
+    narrow.rect.setWidth(limit);
+    narrow.textElideMode = Qt::ElideRight;
+    QStyledItemDelegate::paint(painter, narrow, index);
+}
 
 ItemPart HitTestItem(const QAbstractItemView& view, const QModelIndex& index, const QPoint& point) {
     if (!index.isValid()) return ItemPart::None;

@@ -11,7 +11,16 @@ class ViewItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
+
+    // In a view laid out on a grid (Small Icons), an item keeps to its grid
+    // cell and a long name ends in "...", instead of running into the next.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// The widest an item may be in `view`: its grid cell less a small gap, or
+// no limit (-1) when the view has no grid.
+int ItemWidthLimit(const QWidget* view);
 
 enum class ItemPart { None, MarkBox, Icon, Label, Elsewhere };
 

@@ -123,8 +123,7 @@ TEST_F(MainFrameTest, MenusAndToolBarInTheirOrder) {
     EXPECT_EQ(Entries(bar[4]->menu()->actions()),
               QStringList({"&English", "-", "&Fran\u00e7ais", "-", "&Deutsch", "-", "E&spa\u00f1ol", "-", "&Italiano"}));
     EXPECT_EQ(Entries(bar[5]->menu()->actions()),
-              QStringList({"&Help Topics", "-", "&About Brevano Tamsire", "-", "&View Our Support Section",
-                           "View Our &Knowlwdge Based Articles Section", "&Submit a Ticket"}));
+              QStringList({"&Help Topics", "-", "&About Brevano Tamsire", "-", "&View Our Support Section"}));
     QStringList tools;
     for (QAction* a : frame->ToolBar()->actions()) tools << (a->isSeparator() ? QStringLiteral("-") : QString::number(a->data().toInt()));
     EXPECT_EQ(tools, QStringList({"32772", "-", "32778", "-", "32782", "32783", "-", "32775", "32776", "-", "32784",

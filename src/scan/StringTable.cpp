@@ -91,7 +91,7 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62053, u"Start"},
         {62054, u"sector %1"},
         {62060, u"About Brevano Tamsire"},
-        {62061, u"Data Ridozivo software for Linux (FAT12, FAT16, FAT32 and NTFS file systems)"},
+        {62061, u"Data Ridozivo software for Linux (FAT12, FAT16, FAT32, exFAT and NTFS file systems)"},
         {62062, u"Support section"},
         {62063, u"Knowledge based articles"},
         {62064, u"Submit a ticket"},

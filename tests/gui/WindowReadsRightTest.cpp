@@ -77,7 +77,7 @@ TEST_F(WindowReadsRight, NoWindowsNoPlaceholderAddressesNoDoubledAmpersandsNoMis
     EXPECT_TRUE(link->text().contains(QStringLiteral("file://"))) << link->text().toStdString();
     EXPECT_TRUE(link->text().contains(QStringLiteral("_ENG.html")));
     EXPECT_EQ(withHelp.findChild<QLabel*>(QStringLiteral("aboutLine"))->text(),
-              QStringLiteral("Data Ridozivo software for Linux (FAT12, FAT16, FAT32 and NTFS file systems)"));
+              QStringLiteral("Data Ridozivo software for Linux (FAT12, FAT16, FAT32, exFAT and NTFS file systems)"));
     CAboutDlg withoutHelp(QStringLiteral("/nonexistent/help.html"));
     EXPECT_EQ(withoutHelp.findChild<QLabel*>(QStringLiteral("supportLink")), nullptr);
 }

@@ -11,7 +11,8 @@ namespace {
 std::string Describe(ByteSource& source, const PartitionEntry& p) {
     std::string fs = ProbeFileSystemAt(source, p.byteOffset);
     return "  " + std::to_string(p.number) + "  " + (fs.empty() ? "?" : fs) + "  " + p.typeText + "  " +
-           std::to_string(p.byteLength / 512) + " sectors at sector " + std::to_string(p.byteOffset / 512) + "\n";
+           std::to_string(p.byteLength / p.sectorSize) + " sectors at sector " + std::to_string(p.byteOffset / p.sectorSize) +
+           (p.sectorSize == 512 ? "" : " (" + std::to_string(p.sectorSize) + "-byte sectors)") + "\n";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void AddClamped(std::vector<PartitionEntry>& out, int number, uint64_t startLba,
     if (offset >= diskBytes) return;
     uint64_t length = sectors > (diskBytes - offset) / unit ? (diskBytes - offset) : sectors * unit;
     if (length < unit) return;
-    out.push_back(PartitionEntry{number, offset, length, std::move(typeText)});
+    out.push_back(PartitionEntry{number, offset, length, std::move(typeText), uint32_t(unit)});
 }
 
 std::string MbrTypeText(uint8_t type) {
@@ -119,6 +119,35 @@ void ReadLogical(const DiskReader& read, uint64_t diskBytes, uint64_t unit, uint
     }
 }
 
+// The primary and logical partitions of the MBR in `mbr`, counted in
+// sectors of `unit` bytes.
+std::vector<PartitionEntry> ReadMbr(const DiskReader& read, uint64_t diskBytes, uint64_t unit,
+                                    const std::array<uint8_t, kSector>& mbr) {
+    std::vector<PartitionEntry> out;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* e = &mbr[446 + 16 * i];
+        const uint8_t type = e[4];
+        if (type == 0) continue;
+        if (IsExtendedType(type)) continue;
+        AddClamped(out, i + 1, Le32(e + 8), Le32(e + 12), diskBytes, unit, MbrTypeText(type));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* e = &mbr[446 + 16 * i];
+        if (IsExtendedType(e[4]) && Le32(e + 8) != 0) ReadLogical(read, diskBytes, unit, Le32(e + 8), out);
+    }
+    return out;
+}
+
+bool AnyHoldsAFileSystem(const DiskReader& read, const std::vector<PartitionEntry>& partitions) {
+    for (const PartitionEntry& p : partitions) {
+        const std::string found = ProbeVolumeWith([&](uint64_t offset, void* buffer, size_t count) {
+            return offset <= p.byteLength && count <= p.byteLength - offset && read(p.byteOffset + offset, buffer, count);
+        });
+        if (!found.empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t diskBytes, uint32_t sectorSize) {
@@ -135,16 +164,15 @@ std::vector<PartitionEntry> ReadPartitionTable(const DiskReader& read, uint64_t 
     }
     for (int i = 0; i < 4; ++i)
         if (mbr[446 + 16 * i + 4] == 0xEE) return ReadGpt(read, diskBytes, unit);
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* e = &mbr[446 + 16 * i];
-        const uint8_t type = e[4];
-        if (type == 0) continue;
-        if (IsExtendedType(type)) continue;
-        AddClamped(out, i + 1, Le32(e + 8), Le32(e + 12), diskBytes, unit, MbrTypeText(type));
-    }
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* e = &mbr[446 + 16 * i];
-        if (IsExtendedType(e[4]) && Le32(e + 8) != 0) ReadLogical(read, diskBytes, unit, Le32(e + 8), out);
+    out = ReadMbr(read, diskBytes, unit, mbr);
+    // An MBR has no field for its unit, and a `dd` of a disk with 4096-byte
+    // sectors is a plain file that says 512: the unit under which the
+    // partitions begin with a file system is the disk's.
+    if (unit == 512 || unit == 4096) {
+        if (!AnyHoldsAFileSystem(read, out)) {
+            auto other = ReadMbr(read, diskBytes, unit == 512 ? 4096 : 512, mbr);
+            if (AnyHoldsAFileSystem(read, other)) out = std::move(other);
+        }
     }
     return out;
 }

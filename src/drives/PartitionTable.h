@@ -17,13 +17,18 @@ struct PartitionEntry {
     uint64_t byteOffset = 0;   // start inside the disk
     uint64_t byteLength = 0;
     std::string typeText;      // "MBR 0x0C" or "GPT Microsoft basic data"
+    uint32_t sectorSize = 512; // the unit the table counts in (4096 on a 4Kn disk)
 };
 
 // Reads `byteCount` bytes at byte `offset`; false when they are not all there.
 using DiskReader = std::function<bool(uint64_t offset, void* buffer, size_t byteCount)>;
 
 // The partitions of a disk of `diskBytes` bytes whose logical sectors are
-// `sectorSize` bytes (the unit of the table's numbers), in table order.
+// `sectorSize` bytes (the unit of the table's numbers), in table order. A
+// disk image seldom says its sector size: when the table read in
+// `sectorSize` units points at no file system we know and read in the
+// other common size (512 or 4096) it does, the other size is taken; a GPT
+// is looked for at byte 4096 as well as at 512.
 // Empty when sector 0 holds no partition table (a volume image, for
 // instance). Entries that reach past the disk's end are cut to it; empty or
 // out-of-disk entries are left out. Never reads outside [0, diskBytes).

@@ -34,7 +34,7 @@ CPartitionDlg::CPartitionDlg(const QString& imagePath, std::vector<PartitionEntr
         const std::string fs = i < fileSystems.size() ? fileSystems[i] : std::string();
         list_->addTopLevelItem(new QTreeWidgetItem(
             {QString::number(p.number), QString::fromStdString(fs), QString::fromStdString(p.typeText),
-             QString::fromStdString(FormatDriveSize(p.byteLength)), Q(FillText(LoadString(ids::kSectorNumber), {FromUtf8(std::to_string(p.byteOffset / 512))}))}));
+             QString::fromStdString(FormatDriveSize(p.byteLength)), Q(FillText(LoadString(ids::kSectorNumber), {FromUtf8(std::to_string(p.byteOffset / p.sectorSize))}))}));
     }
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     list_->resizeColumnToContents(2);

@@ -376,6 +376,42 @@ TEST_F(MainFrameTest, WholeDiskImageOffersItsPartitions) {
     EXPECT_EQ(frame->Entries().Size(), before);
 }
 
+// A `dd` of a disk with 4096-byte sectors under an MBR: the image says
+// 512, the table counts in 4096-byte sectors, and the dialog shows the
+// partitions where they are (tests/fixtures/make-disk-4k.sh).
+TEST_F(MainFrameTest, FourKibSectorDiskOffersItsPartitions) {
+    if (std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v fdisk >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.fat or fdisk is not installed";
+    const std::string dir = test::TempDir();
+    const std::string source = TAMSIRE_SOURCE;
+    const std::string fat = dir + "/fat32.img", disk = dir + "/disk.img";
+    ASSERT_EQ(std::system(("truncate -s 270000K '" + fat + "' && mkfs.fat -F 32 -s 1 -S 4096 '" + fat + "' >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("'" + source + "/tests/fixtures/make-disk-4k.sh' '" + disk + "' dos '" + fat + "' '" +
+                           test::FixtureImage("ntfs-4k.img") + "'")
+                              .c_str()),
+              0);
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPartitionDlg*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = dialog->List()->topLevelItem(i);
+            rows << item->text(0) + " " + item->text(1) + " " + item->text(4);
+        }
+        dialog->List()->setCurrentItem(dialog->List()->topLevelItem(1));
+        dialog->accept();
+    });
+    ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(disk)));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("1 FAT32 ")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(" 256")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("5 NTFS ")) << rows[1].toStdString();
+    EXPECT_EQ(Tsv(*frame, app), test::RunCli("scan --tsv '" + disk + "' --partition 5").out);
+    EXPECT_NE(Tsv(*frame, app).find("\tgone/inner/deep.txt\t"), std::string::npos);
+}
+
 TEST_F(MainFrameTest, GoUpAndTabBetweenTheViews) {
     ASSERT_TRUE(frame->OpenDiskImage(QString::fromStdString(SampleImage())));
     CLeftView* tree = frame->GetTreeView();

@@ -20,8 +20,15 @@
 #include "scan/Strings.h"
 #include "scan/TextArgs.h"
 #include "scan/VolumeProbe.h"
+#include "sources/Sources.h"
 
 namespace tamsire {
+
+namespace {
+
+std::string StdPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
 
 bool CMainFrame::ConfirmCanRead(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -73,6 +80,66 @@ void CMainFrame::OnSelectDrive() {
         source.descriptor = opened.descriptor;
     }
     ScanVolume(source);
+}
+
+void CMainFrame::OnOpenDiskImage() {
+    if (ProcessRunning() || App().m_bBusy) return;
+    const QString path = ChooseFile(FileDialogKind::OpenImage);
+    if (!path.isEmpty()) OpenDiskImage(path);
+}
+
+bool CMainFrame::OpenDiskImage(const QString& path, std::optional<int> partition) {
+    if (ProcessRunning() || App().m_bBusy) return false;
+    const std::string file = StdPath(path);
+    if (!ConfirmCanRead(file)) return false;
+
+    // Opened once here, so that a container that cannot be read (damaged,
+    // encrypted, missing its parent image) says so before anything starts.
+    SourceError why;
+    const std::unique_ptr<ByteSource> disk = OpenSource(file, why);
+    if (!disk) {
+        Ask(Q(SourceErrorText(file, why)), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    ScanSource source;
+    source.typeText = disk->Kind();
+    const std::vector<PartitionEntry> partitions =
+        IsVolumeImage(*disk) ? std::vector<PartitionEntry>{} : ReadPartitionTableOf(*disk);
+    if (!partitions.empty()) {
+        int index = -1;
+        if (partition) {
+            for (size_t i = 0; i < partitions.size(); ++i)
+                if (partitions[i].number == *partition) index = int(i);
+            if (index < 0) {
+                Ask(Q(FillText(LoadString(ids::kNoSuchPartition), {U(path), U(QString::number(*partition))})),
+                    QMessageBox::Ok, QMessageBox::Warning);
+                return false;
+            }
+        } else {
+            std::vector<std::string> fileSystems;
+            for (const PartitionEntry& p : partitions) fileSystems.push_back(ProbeFileSystemAt(*disk, p.byteOffset));
+            CPartitionDlg dialog(path, partitions, fileSystems, this);
+            if (dialog.exec() != QDialog::Accepted) return false;
+            index = dialog.SelectedIndex();
+            if (index < 0) return false;
+        }
+        const PartitionEntry& p = partitions[size_t(index)];
+        source.rootText = file + " partition " + std::to_string(p.number);
+        source.volume = VolumeSource{file, p.byteOffset, p.byteLength};
+        source.totalSectors = p.byteLength / kSectorSize;
+        source.sizeText = FormatDriveSize(p.byteLength);
+        return ScanVolume(source);
+    }
+    if (partition) {
+        Ask(Q(FillText(LoadString(ids::kNoPartitionTable), {U(path)})), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    const uint64_t bytes = disk->Size();  // block devices and containers too, not only files
+    source.rootText = file;
+    source.volume = VolumeSource{file, 0, 0};
+    source.totalSectors = bytes / kSectorSize;
+    source.sizeText = FormatDriveSize(bytes);
+    return ScanVolume(source);
 }
 
 }  // namespace tamsire

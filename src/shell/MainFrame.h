@@ -4,6 +4,12 @@
 // by side. It is also the process host of the window: a scan runs on this
 // thread inside the command that started it and keeps the window alive by
 // pumping events on a time budget.
+//
+// MainFrame.cpp builds the window and dispatches commands; its other parts
+// live beside it, one job a file: FrameMenus (menus, tool bar), StatusPanes,
+// FrameDocks (message log, preview), FrameDialogs (questions, file dialogs,
+// Help and Settings), FrameKeys, DriveCommands (drive or image to scan),
+// ScanCommands (scan, Open/Save Scan Information, Stop) and RecoverAction.
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -1,10 +1,14 @@
 // Times marking on a large scan, offscreen: Select All, Unselect All, the
 // check box of the root's largest folder (marking, then unmarking it), the
-// box of a folder deep down and a row box in the largest folder's list.
+// box of a folder deep down, a row box in the largest folder's list, and
+// Space with every row of the fullest folder's list selected.
 //   mark_bench IMAGE      scans a FAT or NTFS image first (the benchmark images)
 //   mark_bench N          a made-up scan of N entries in nested folders
+//   mark_bench flat:N     a made-up scan of one folder listing N entries
+//                         (one in a hundred a sub-folder)
 
 #include <QApplication>
+#include <QTableView>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +84,32 @@ void MakeUpScan(test::RecordingHost& host, uint32_t count) {
     }
 }
 
+void MakeUpFlatScan(test::RecordingHost& host, uint32_t count) {
+    AppState& app = host.App();
+    app.scanner = std::make_unique<CountingScanner>();
+    host.CreateRootEntry();
+    EntryRecord top;
+    top.id = 2;
+    top.parentId = kFatRootId;
+    top.attributes = kAttrFolder;
+    host.AddEntry(top, u"flat");
+    ScanTotals& totals = app.scanner->totals;
+    totals.entryCount = totals.folderCount = 1;
+    for (uint32_t k = 0; k < count; ++k) {
+        EntryRecord record;
+        record.id = 3 + k;
+        record.parentId = top.id;
+        const bool folder = k % 100 == 0;
+        record.attributes = folder ? kAttrFolder : kAttrArchive;
+        record.size = folder ? 0 : 1000 + k % 500;
+        record.deleted = k % 10 == 0;
+        host.AddEntry(record, folder ? u"sub" : u"file.txt");
+        ++totals.entryCount;
+        ++(folder ? totals.folderCount : totals.fileCount);
+        totals.totalBytes += record.size;
+    }
+}
+
 bool ScanImage(test::RecordingHost& host, const std::string& path) {
     const auto code = VolumeTable::Register(VolumeSource{path, 0, 0});
     if (!code) return false;
@@ -105,8 +135,11 @@ int main(int argc, char** argv) {
     AppState app;
     test::RecordingHost host(app);
     const bool isCount = what.find_first_not_of("0123456789") == std::string::npos;
+    const bool isFlat = what.rfind("flat:", 0) == 0;
     const double scanSeconds = Seconds([&] {
-        if (isCount)
+        if (isFlat)
+            MakeUpFlatScan(host, static_cast<uint32_t>(std::stoul(what.substr(5))));
+        else if (isCount)
             MakeUpScan(host, static_cast<uint32_t>(std::stoul(what)));
         else if (!ScanImage(host, what))
             std::exit(1);
@@ -139,7 +172,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%s: %zu entries (%s %.2f s); root's largest folder holds %zu entries\n", what.c_str(),
-                entries.Size(), isCount ? "made up in" : "scanned in", scanSeconds, largestSize);
+                entries.Size(), isCount || isFlat ? "made up in" : "scanned in", scanSeconds, largestSize);
     std::printf("  %-46s %8.4f s\n", "Select All", Seconds([&] { marks.SelectAll(); }));
     std::printf("  %-46s %8.4f s\n", "Unselect All", Seconds([&] { marks.UnselectAll(); }));
     if (largest != EntryList::npos) {
@@ -154,6 +187,18 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         std::printf("  %-46s %8.4f s\n", "a row box in its list", Seconds([&] { marks.OnListMarkBox(0); }));
     }
+    // Space over every row of the folder that lists the most entries.
+    size_t fullest = 0;
+    for (size_t k = 0; k < entries.Size(); ++k)
+        if (entries[k].IsFolder() && entries[k].inTree &&
+            entries.Contents(entries[k].id).size() > entries.Contents(entries[fullest].id).size())
+            fullest = k;
+    tree.SelectFolder(entries[fullest].id);
+    QCoreApplication::processEvents();
+    list.DetailsView()->selectAll();
+    const std::string spaceLabel = "Space on all " + std::to_string(list.Model().rowCount()) + " rows of a folder";
+    std::printf("  %-46s %8.4f s\n", spaceLabel.c_str(), Seconds([&] { marks.ToggleSelectedRowMark(); }));
+    std::printf("  %-46s %8.4f s\n", "... and again", Seconds([&] { marks.ToggleSelectedRowMark(); }));
     std::printf("  marked: %d folders, %d files, %llu bytes\n", marks.CountMarked().folders, marks.CountMarked().files,
                 static_cast<unsigned long long>(marks.CountMarked().bytes));
     return 0;

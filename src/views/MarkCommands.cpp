@@ -115,17 +115,13 @@ void MarkCommands::ToggleSelectedRowMark() {
     const size_t first = model.RecordAt(rows.front());
     if (first == EntryList::npos) return;
     const uint8_t target = entries_[first].markState == kUnmarked ? kMarked : kUnmarked;
-    const std::vector<size_t> listed = ListRows();
-    const std::optional<size_t> folder = SelectedFolder();
+    std::vector<size_t> chosen;
+    chosen.reserve(rows.size());
+    for (int row : rows)
+        if (const size_t record = model.RecordAt(row); record != EntryList::npos) chosen.push_back(record);
     {
         WaitCursor wait;
-        for (int row : rows) {
-            const size_t record = model.RecordAt(row);
-            if (record == EntryList::npos) continue;
-            // A partly marked folder needs two clicks to become marked.
-            for (int click = 0; click < 2 && entries_[record].markState != target; ++click)
-                marking::ListMarkClick(entries_, record, listed, folder);
-        }
+        marking::ListMarkRows(entries_, chosen, target, ListRows(), SelectedFolder());
     }
     const marking::MarkTotals totals = CountMarked();
     marking::SetFlagsAfterListClick(app_, totals, target);

@@ -188,6 +188,28 @@ uint8_t ListMarkClick(EntryList& list, size_t row, const std::vector<size_t>& ro
     return mark;
 }
 
+void ListMarkRows(EntryList& list, const std::vector<size_t>& chosen, uint8_t target,
+                  const std::vector<size_t>& rows, std::optional<size_t> selected) {
+    const size_t folder = selected && *selected < list.Size() ? *selected : EntryList::npos;
+    // The sub-folders the tree shows below the selection carry a mark down.
+    std::unordered_set<size_t> treeFolders;
+    if (folder != EntryList::npos) treeFolders.insert(list.TreeChildren(folder).begin(), list.TreeChildren(folder).end());
+    // The tree above ends as the last row that reaches it leaves it: one
+    // pass from there, with every chosen row already in its final state.
+    size_t last = EntryList::npos;
+    for (size_t row : chosen) {
+        if (row >= list.Size() || list[row].markState == target) continue;
+        list[row].markState = target;
+        if (folder == EntryList::npos) continue;
+        if (list[row].IsFolder()) {
+            if (!treeFolders.count(row)) continue;
+            SetSubtreeMark(list, target, row);
+        }
+        last = row;
+    }
+    if (last != EntryList::npos) ApplyListMark(list, target, last, SummaryOfRows(list, rows), folder);
+}
+
 void SetFlagsAfterTreeClick(AppState& app, const MarkTotals& totals, uint8_t mark, uint64_t visibleBytes) {
     if (totals.bytes != 0) {
         app.m_bSomethingMarked = 1;

@@ -107,6 +107,15 @@ void ApplyListMark(EntryList& list, uint8_t mark, size_t row, MarkSummary summar
 uint8_t ListMarkClick(EntryList& list, size_t row, const std::vector<size_t>& rows,
                       std::optional<size_t> selected);
 
+// Space on several selected rows of the file list: every record of `chosen`
+// (rows of `rows`, the contents of the tree's selected folder `selected`)
+// ends with mark `target`, as clicking each one's box until it shows
+// `target` would leave it and the tree above, but the tree is walked once
+// for them all: the cost is in proportion to the rows and the subtrees of
+// the chosen folders, not to the chosen rows times the rows.
+void ListMarkRows(EntryList& list, const std::vector<size_t>& chosen, uint8_t target,
+                  const std::vector<size_t>& rows, std::optional<size_t> selected);
+
 // The something-marked and all-marked flags after a tree click that gave
 // mark m; `visibleBytes` is the scan's byte total.
 void SetFlagsAfterTreeClick(AppState& app, const MarkTotals& totals, uint8_t mark, uint64_t visibleBytes);

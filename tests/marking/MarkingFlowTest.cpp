@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTableView>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -110,7 +111,12 @@ struct MarkScan {
         } else if (verb == "space" && what == "tree") {
             marks.ToggleSelectedMark();
         } else if (verb == "space" && what == "list") {
-            list.DetailsView()->selectRow(Row(name));
+            // "space list a.txt,b.txt": those rows selected, then Space.
+            list.DetailsView()->clearSelection();
+            std::istringstream names(name);
+            for (std::string one; std::getline(names, one, ',');)
+                list.DetailsView()->selectionModel()->select(
+                    list.Model().index(Row(one), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
             marks.ToggleSelectedRowMark();
         } else if (verb == "all") {
             marks.SelectAll();
@@ -249,6 +255,51 @@ TEST(MarkingFlow, ClickSequences) {
         EXPECT_EQ(Trim(scan.ListBoxes()), c.rows);
         EXPECT_EQ(scan.app.m_bSomethingMarked, uint32_t(c.somethingMarked));
         EXPECT_EQ(scan.app.m_bAllMarked, uint32_t(c.allMarked));
+    }
+}
+
+// Space over several rows marks them all in one pass; the result is the one
+// clicking each row's box in turn, until it shows what the first row's click
+// gives, leaves behind.
+TEST(MarkingFlow, SpaceOnSeveralRowsEndsAsClickingEachRowInTurn) {
+    const struct {
+        std::vector<std::string> before;
+        std::string select;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {{}, "Root", {"A", "B", "r.txt", "dup~"}},
+        {{"tree A1"}, "Root", {"A", "C", "dup"}},        // a grey folder first: it unmarks them all
+        {{"tree E1"}, "Root", {"A", "B", "dup~"}},       // a grey folder after an unmarked one: two clicks
+        {{"select A", "list a.txt"}, "A", {"a.txt", "b.txt", "A1"}},
+        {{"select A", "list b.txt"}, "A", {"a.txt", "b.txt", "A1"}},
+        {{"all"}, "A1", {"A11", "a1.txt"}},
+        {{"tree B"}, "B", {"E1", "E2"}},
+    };
+    for (const auto& c : cases) {
+        std::string rows;
+        for (const std::string& row : c.rows) rows += (rows.empty() ? "" : ",") + row;
+        SCOPED_TRACE("select " + c.select + ", space list " + rows);
+        MarkScan spaced, clicked;
+        for (MarkScan* scan : {&spaced, &clicked}) {
+            for (const std::string& step : c.before) scan->Run(step);
+            scan->Run("select " + c.select);
+        }
+        spaced.Run("space list " + rows);
+        // The rows in list order: the first one's click sets the target.
+        std::vector<std::string> inOrder = c.rows;
+        std::sort(inOrder.begin(), inOrder.end(),
+                  [&](const std::string& a, const std::string& b) { return clicked.Row(a) < clicked.Row(b); });
+        const uint8_t target = clicked.entries[clicked.Record(inOrder.front())].markState == kUnmarked ? kMarked : kUnmarked;
+        for (const std::string& row : inOrder)
+            for (int click = 0; click < 2 && clicked.entries[clicked.Record(row)].markState != target; ++click)
+                clicked.Run("list " + row);
+        EXPECT_EQ(spaced.TreeBoxes(), clicked.TreeBoxes());
+        EXPECT_EQ(spaced.FileMarks(), clicked.FileMarks());
+        EXPECT_EQ(spaced.ListBoxes(), clicked.ListBoxes());
+        for (const std::string& row : c.rows) EXPECT_EQ(spaced.entries[spaced.Record(row)].markState, target) << row;
+        EXPECT_EQ(spaced.app.m_bSomethingMarked, clicked.app.m_bSomethingMarked);
+        EXPECT_EQ(spaced.app.m_bAllMarked, clicked.app.m_bAllMarked);
+        EXPECT_EQ(spaced.reported.back().bytes, clicked.reported.back().bytes);
     }
 }
 

@@ -23,10 +23,17 @@ release_tamsire() {
   echo "$root/build-bench/src/cli/tamsire"
 }
 
+# COLD=1: every timed run starts with the image's pages dropped from the
+# page cache (as a first scan of a disk meets them); the scripts set
+# COLD_FILE to the image of the runs to come.
+drop_cache() { dd if="$1" iflag=nocache count=0 status=none; }
+before_run() { if [ "${COLD:-0}" = 1 ] && [ -n "${COLD_FILE:-}" ]; then drop_cache "$COLD_FILE"; fi; }
+
 # median_seconds CMD...: runs CMD $RUNS times, prints the median wall time.
 median_seconds() {
   local times=() start end
   for _ in $(seq "$RUNS"); do
+    before_run
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 || true
     end=$(date +%s%N)
@@ -38,11 +45,13 @@ median_seconds() {
 # median_cpu CMD...: runs CMD $RUNS times, prints the median CPU time (user +
 # system): on a busy machine wall time mostly measures the wait for a core.
 median_cpu() {
-  python3 - "$RUNS" "$@" <<'PY'
+  python3 - "$RUNS" "${COLD:-0}" "${COLD_FILE:-}" "$@" <<'PY'
 import resource, subprocess, sys
-runs, cmd = int(sys.argv[1]), sys.argv[2:]
+runs, cold, cold_file, cmd = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3], sys.argv[4:]
 times = []
 for _ in range(runs):
+    if cold and cold_file:
+        subprocess.run(["dd", f"if={cold_file}", "iflag=nocache", "count=0", "status=none"])
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -50,6 +59,23 @@ for _ in range(runs):
 times.sort()
 print(f"{times[(len(times) - 1) // 2]:.3f}")
 PY
+}
+
+# peak_kib CMD...: the maximum resident set size of one run.
+peak_kib() {
+  before_run
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
+}
+
+# read_profile CMD...: "CALLS calls BYTES MB": the read system calls of one
+# run and the bytes they returned (strace), shared libraries and all.
+read_profile() {
+  local log
+  log=$(mktemp)
+  before_run
+  strace -f -qq -e trace=read,pread64,preadv,preadv2 -e signal=none -o "$log" "$@" >/dev/null 2>&1 || true
+  awk '{n++; if (match($0, /= [0-9]+$/)) b += substr($0, RSTART + 2)} END {printf "%d calls %.1f MB", n, b / 1e6}' "$log"
+  rm -f "$log"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
@@ -95,4 +121,50 @@ for path in doomed:
 PY
   umount "$mnt"
   mv "$img.part" "$img"
+}
+
+# make_fat_tree_image IMG COUNT: the tree fat-bench.sh scans (COUNT files
+# in nested folders of 10 to 400, a tenth of them deleted), on a new FAT32
+# volume made with mkfs.fat and filled with mtools. Kept when IMG exists.
+make_fat_tree_image() {
+  local img=$1 count=$2
+  local src=$img.src delete_list=$img.delete
+  [ -f "$img" ] && return
+  echo "building $img ..." >&2
+  rm -rf "$src"
+  # The tree: top folders holding subfolders of 10..400 files of 100 B..6 KiB,
+  # names long enough to need long-name entries. Writes the mtools paths of
+  # the files to delete (every tenth file, spread over all folders).
+  python3 - "$src" "$count" "$delete_list" <<'PY'
+import os, random, sys
+src, count, delete_list = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rng = random.Random(count)
+made, top, to_delete = 0, 0, []
+while made < count:
+    top_dir = f"{src}/Project folder {top:04d}"
+    for sub in range(rng.randint(3, 12)):
+        if made >= count:
+            break
+        folder = f"{top_dir}/Subfolder number {sub:03d}"
+        os.makedirs(folder)
+        for _ in range(min(rng.randint(10, 400), count - made)):
+            name = f"document-{made:07d}-{rng.randrange(1 << 20):05x}.dat"
+            with open(f"{folder}/{name}", "wb") as f:
+                f.write(b"x" * rng.randint(100, 6000))
+            if made % 10 == 7:
+                to_delete.append("::/" + os.path.relpath(f"{folder}/{name}", src))
+            made += 1
+    top += 1
+with open(delete_list, "w") as f:
+    f.write("\n".join(to_delete) + "\n")
+PY
+  # One 4 KiB cluster per file at most, plus room for the folders.
+  local megabytes=$(( count * 5 / 1024 + 320 ))
+  rm -f "$img.part"
+  truncate -s "${megabytes}M" "$img.part"
+  mkfs.fat -F 32 -s 8 -n BENCH "$img.part" >/dev/null
+  (cd "$src" && MTOOLS_SKIP_CHECK=1 mcopy -s -i "$img.part" ./* ::/)
+  MTOOLS_SKIP_CHECK=1 xargs -d '\n' -n 2000 mdel -i "$img.part" < "$delete_list"
+  mv "$img.part" "$img"
+  rm -rf "$src" "$delete_list"
 }

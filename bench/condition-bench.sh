@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Conditions benchmark: what working out the deleted files' conditions adds
 # to a scan of the 100,000-file images of bench/fat-bench.sh and
-# bench/ntfs-bench.sh (built by those scripts; this one builds them the
-# same way when they are missing, by running them with RUNS=1).
+# bench/ntfs-bench.sh (built by bench/common.sh when they are missing).
 #
 # Times `tamsire scan IMAGE --tsv` with and without --no-conditions, RUNS
 # times each, and prints the CPU time (user + sys) and the wall time of
@@ -24,8 +23,11 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 fat_img=${FAT_BENCH_DIR:-/tmp/tamsire-fat-bench}/fat32-$N.img
 ntfs_img=${NTFS_BENCH_DIR:-/tmp/tamsire-ntfs-bench}/ntfs-$N.img
-[ -f "$fat_img" ] || RUNS=1 BENCH_DIR=$(dirname "$fat_img") TAMSIRE=$tamsire "$root/bench/fat-bench.sh" "$N" >&2
-[ -f "$ntfs_img" ] || RUNS=1 BENCH_DIR=$(dirname "$ntfs_img") TAMSIRE=$tamsire "$root/bench/ntfs-bench.sh" "$N" >&2
+mnt=$(dirname "$ntfs_img")/mnt
+mkdir -p "$(dirname "$fat_img")" "$mnt"
+trap 'mountpoint -q "$mnt" && umount "$mnt" || true' EXIT
+make_fat_tree_image "$fat_img" "$N"
+make_ntfs_tree_image "$ntfs_img" "$N" "$mnt"
 
 # times ARGS...: "cpu wall" seconds of RUNS runs of tamsire ARGS, added up.
 times() {

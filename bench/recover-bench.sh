@@ -3,10 +3,9 @@
 # `tsk_recover` (which writes the deleted files by default) on the
 # 100,000-file FAT32 and NTFS benchmark images.
 #
-# The images are the ones fat-bench.sh and ntfs-bench.sh build (their
-# builders are reused from those scripts, and the images shared through the
-# same folders). Each tool writes every deleted file into an empty folder
-# on /tmp; the median wall time of several runs is reported with the
+# The images are the ones fat-bench.sh and ntfs-bench.sh scan, made by the
+# builders of bench/common.sh and shared through the same folders. Each tool
+# writes every deleted file into an empty folder on /tmp; the median wall time of several runs is reported with the
 # number of files and bytes written and the peak memory.
 #
 #   bench/recover-bench.sh [N]
@@ -26,18 +25,13 @@ require_tools mkfs.fat mcopy mdel mkntfs ntfs-3g tsk_recover /usr/bin/time pytho
 
 tamsire=$(release_tamsire)
 
-# The image builders of the scan benchmarks, taken from their scripts.
-builder() { sed -n '/^make_image() {/,/^}/p' "$root/bench/$1"; }
-eval "$(builder fat-bench.sh | sed 's/^make_image()/make_fat_image()/')"
-eval "$(builder ntfs-bench.sh | sed 's/^make_image()/make_ntfs_image()/')"
-
 fat_dir=${FAT_BENCH_DIR:-/tmp/tamsire-fat-bench}
 ntfs_dir=${NTFS_BENCH_DIR:-/tmp/tamsire-ntfs-bench}
 mnt=$ntfs_dir/mnt
 mkdir -p "$fat_dir" "$ntfs_dir" "$mnt"
 trap 'mountpoint -q "$mnt" && umount "$mnt" || true' EXIT
-work=$fat_dir make_fat_image "$N"
-work=$ntfs_dir make_ntfs_image "$N"
+make_fat_tree_image "$fat_dir/fat32-$N.img" "$N"
+make_ntfs_tree_image "$ntfs_dir/ntfs-$N.img" "$N" "$mnt"
 
 # one_run CMD...: empties $out, runs CMD, prints the wall time in seconds.
 one_run() {
@@ -49,29 +43,25 @@ one_run() {
   awk -v t=$(( end - start )) 'BEGIN {printf "%.3f", t / 1e9}'
 }
 
-median_seconds() {
+# recover_median CMD...: the median wall time of $RUNS runs, each into an empty $out.
+recover_median() {
   local times=()
   for _ in $(seq "$RUNS"); do times+=("$(one_run "$@")"); done
   printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR]=$1} END {print t[int((NR+1)/2)]}'
 }
 
-peak_kib() {
-  rm -rf "$out"
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
-}
-
 # written: files and bytes below $out after the last run.
 written() { echo "$(find "$out" -type f | wc -l) files, $(du -sb "$out" | cut -f1) bytes (du)"; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
-
 for img in "$fat_dir/fat32-$N.img" "$ntfs_dir/ntfs-$N.img"; do
   cat "$img" >/dev/null  # warm the page cache
-  t_ours=$(median_seconds "$tamsire" recover "$img" --to "$out" --all)
+  t_ours=$(recover_median "$tamsire" recover "$img" --to "$out" --all)
   w_ours=$(written)
-  t_tsk=$(median_seconds tsk_recover "$img" "$out")
+  t_tsk=$(recover_median tsk_recover "$img" "$out")
   w_tsk=$(written)
+  rm -rf "$out"
   m_ours=$(peak_kib "$tamsire" recover "$img" --to "$out" --all)
+  rm -rf "$out"
   m_tsk=$(peak_kib tsk_recover "$img" "$out")
   echo "$(basename "$img"):"
   echo "  tamsire recover --all  median ${t_ours}s  peak ${m_ours} KiB  ${w_ours}"

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "BlockCache.h"
 #include "ContainerSources.h"
 #include "FileSource.h"
 #include "SourceSignature.h"
@@ -12,6 +13,23 @@
 
 namespace tamsire {
 
+namespace {
+
+std::unique_ptr<ByteSource> OpenContainer(ContainerKind kind, const std::string& path, SourceError& error) {
+    switch (kind) {
+    case ContainerKind::Ewf: return OpenEwfSource(path, error);
+    case ContainerKind::Vhd:
+    case ContainerKind::Vhdx: return OpenVhdiSource(path, error);
+    case ContainerKind::Vmdk: return OpenVmdkSource(path, error);
+    case ContainerKind::Qcow: return OpenQcowSource(path, error);
+    case ContainerKind::None:
+    case ContainerKind::EwfLogical: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<ByteSource> OpenAnySource(const std::string& path, SourceError& error) {
     error = SourceError{};
     // Opened once plainly first: a file that cannot be read at all is said
@@ -20,19 +38,19 @@ std::unique_ptr<ByteSource> OpenAnySource(const std::string& path, SourceError& 
     if (!plain) return nullptr;
     const ContainerKind kind = DetectContainer(path);
     error.format = ContainerName(kind);
-    switch (kind) {
-    case ContainerKind::None: return plain;
-    case ContainerKind::Ewf: return OpenEwfSource(path, error);
-    case ContainerKind::EwfLogical:
+    if (kind == ContainerKind::None) return plain;
+    if (kind == ContainerKind::EwfLogical) {
         error.problem = SourceProblem::Unsupported;
         error.detail = "a logical evidence file holds files, not a disk";
         return nullptr;
-    case ContainerKind::Vhd:
-    case ContainerKind::Vhdx: return OpenVhdiSource(path, error);
-    case ContainerKind::Vmdk: return OpenVmdkSource(path, error);
-    case ContainerKind::Qcow: return OpenQcowSource(path, error);
     }
-    return plain;
+    auto container = OpenContainer(kind, path, error);
+    // An E01 inflates and checks a whole chunk for every read that touches
+    // it, and a scan comes back to the same chunks: keep them decoded. The
+    // other containers map reads straight onto their file, where the page
+    // cache already serves a second visit.
+    if (container && kind == ContainerKind::Ewf) return std::make_unique<BlockCacheSource>(std::move(container));
+    return container;
 }
 
 void InstallSourceOpener() { SetSourceOpener(OpenAnySource); }

@@ -6,6 +6,7 @@
 
 #include "ContainerSources.h"
 #include "LibyalError.h"
+#include "LibyalSource.h"
 
 namespace tamsire {
 
@@ -16,56 +17,16 @@ constexpr int kMaxParents = 16;
 
 std::string TakeError(libvhdi_error_t*& error) { return TakeLibyalError(error, libvhdi_error_sprint, libvhdi_error_free); }
 
-struct VhdiFile {
-    libvhdi_file_t* file = nullptr;
-    explicit VhdiFile(libvhdi_file_t* f) : file(f) {}
-    ~VhdiFile() {
-        if (file) {
-            libvhdi_file_close(file, nullptr);
-            libvhdi_file_free(&file, nullptr);
-        }
-    }
-    VhdiFile(const VhdiFile&) = delete;
-    VhdiFile& operator=(const VhdiFile&) = delete;
-};
+using VhdiFile = LibyalObject<libvhdi_file_t, libvhdi_file_close, libvhdi_file_free>;
 
-// The image first, then its parents. A child reads through its parent, so
-// it is closed first (front to back, explicitly: a vector promises no order).
-using Chain = std::vector<std::unique_ptr<VhdiFile>>;
+using Chain = LibyalChain<VhdiFile>;
 
-class VhdiSource final : public ByteSource {
-public:
-    VhdiSource(Chain chain, uint64_t size, uint32_t sectorSize, std::string kind)
-        : chain_(std::move(chain)), size_(size), sectorSize_(sectorSize), kind_(std::move(kind)) {}
-    ~VhdiSource() override {
-        // Children before their parents.
-        for (auto& file : chain_) file.reset();
-    }
-
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
-        if (offset > size_ || count > size_ - offset) return false;
-        auto* out = static_cast<uint8_t*>(buffer);
-        while (count > 0) {
-            libvhdi_error_t* error = nullptr;
-            const ssize_t got = libvhdi_file_read_buffer_at_offset(chain_.front()->file, out, count, off64_t(offset), &error);
-            if (error) libvhdi_error_free(&error);
-            if (got <= 0) return false;
-            out += got;
-            offset += uint64_t(got);
-            count -= size_t(got);
-        }
-        return true;
-    }
-    uint64_t Size() const override { return size_; }
-    uint32_t SectorSize() const override { return sectorSize_; }
-    std::string Kind() const override { return kind_; }
-
-private:
-    Chain chain_;
-    uint64_t size_;
-    uint32_t sectorSize_;
-    std::string kind_;
-};
+ssize_t ReadVhdi(Chain& chain, uint8_t* out, size_t count, uint64_t offset) {
+    libvhdi_error_t* error = nullptr;
+    const ssize_t got = libvhdi_file_read_buffer_at_offset(chain.Front(), out, count, off64_t(offset), &error);
+    if (error) libvhdi_error_free(&error);
+    return got;
+}
 
 std::string KindOf(libvhdi_file_t* file) {
     int type = 0;
@@ -85,14 +46,14 @@ bool OpenWithParents(const std::string& path, Chain& chain, std::set<std::string
     }
     auto file = std::make_unique<VhdiFile>(raw);
     if (libvhdi_file_open(raw, path.c_str(), LIBVHDI_OPEN_READ, &libError) != 1) {
-        libvhdi_file_free(&file->file, nullptr);
         error.problem = SourceProblem::Damaged;
         error.detail = TakeError(libError);
         return false;
     }
+    file->Opened();
     uint32_t diskType = 0;
     if (libvhdi_file_get_disk_type(raw, &diskType, &libError) != 1) TakeError(libError);
-    chain.push_back(std::move(file));
+    chain.files.push_back(std::move(file));
     if (diskType != LIBVHDI_DISK_TYPE_DIFFERENTIAL) return true;
 
     std::string parentName;
@@ -104,7 +65,7 @@ bool OpenWithParents(const std::string& path, Chain& chain, std::set<std::string
     }
     TakeError(libError);
     const std::string parentPath = FindParentImage(path, parentName);
-    if (parentPath.empty() || chain.size() > kMaxParents || !seen.insert(parentPath).second) {
+    if (parentPath.empty() || chain.files.size() > kMaxParents || !seen.insert(parentPath).second) {
         error.problem = SourceProblem::MissingParent;
         error.detail = parentName.empty() ? "(no name recorded)" : parentName;
         return false;
@@ -115,9 +76,7 @@ bool OpenWithParents(const std::string& path, Chain& chain, std::set<std::string
         return false;
     }
     // The parent opened above sits right after this image in the chain.
-    libvhdi_file_t* parent = nullptr;
-    for (size_t i = 0; i + 1 < chain.size(); ++i)
-        if (chain[i]->file == raw) parent = chain[i + 1]->file;
+    libvhdi_file_t* parent = chain.ParentOf(raw);
     if (parent == nullptr || libvhdi_file_set_parent_file(raw, parent, &libError) != 1) {
         error.problem = SourceProblem::WrongParent;
         error.detail = parentPath;
@@ -132,23 +91,19 @@ bool OpenWithParents(const std::string& path, Chain& chain, std::set<std::string
 std::unique_ptr<ByteSource> OpenVhdiSource(const std::string& path, SourceError& error) {
     Chain chain;
     std::set<std::string> seen{path};
-    if (!OpenWithParents(path, chain, seen, error)) {
-        while (!chain.empty()) chain.erase(chain.begin());  // children first
-        return nullptr;
-    }
+    if (!OpenWithParents(path, chain, seen, error)) return nullptr;
     libvhdi_error_t* libError = nullptr;
     size64_t mediaSize = 0;
-    if (libvhdi_file_get_media_size(chain.front()->file, &mediaSize, &libError) != 1) {
+    if (libvhdi_file_get_media_size(chain.Front(), &mediaSize, &libError) != 1) {
         error.problem = SourceProblem::Damaged;
         error.detail = TakeError(libError);
-        while (!chain.empty()) chain.erase(chain.begin());
         return nullptr;
     }
     uint32_t bytesPerSector = 512;
-    if (libvhdi_file_get_bytes_per_sector(chain.front()->file, &bytesPerSector, &libError) != 1) TakeError(libError);
-    if (bytesPerSector < 512 || bytesPerSector > 65536 || (bytesPerSector & (bytesPerSector - 1)) != 0) bytesPerSector = 512;
-    const std::string kind = KindOf(chain.front()->file);
-    return std::make_unique<VhdiSource>(std::move(chain), uint64_t(mediaSize), bytesPerSector, kind);
+    if (libvhdi_file_get_bytes_per_sector(chain.Front(), &bytesPerSector, &libError) != 1) TakeError(libError);
+    const std::string kind = KindOf(chain.Front());
+    return std::make_unique<LibyalSource<Chain, ReadVhdi>>(std::move(chain), uint64_t(mediaSize),
+                                                           PlausibleSectorSize(bytesPerSector), kind);
 }
 
 }  // namespace tamsire

@@ -322,10 +322,34 @@ std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t r
     } else {
         entry.attributes = kAttrArchive;
         entry.size = record.DataSize();
+        if (entry.deleted) KeepDeletedData(recordNumber, record);
     }
     prepared.sequence = record.sequence;
     return prepared;
 }
+
+void CNtfsScanner::KeepDeletedData(uint32_t recordNumber, const MftRecord& record) {
+    DeletedData data;
+    for (const RecordAttribute* piece : record.Pieces(kAttrData, u"")) {
+        if (!piece->nonResident) {
+            // A resident value is whole in its one attribute.
+            data = DeletedData{true, piece->content.size(), {}};
+            break;
+        }
+        RecordAttribute runsOnly = *piece;
+        runsOnly.content.clear();
+        runsOnly.content.shrink_to_fit();
+        data.pieces.push_back(std::move(runsOnly));
+    }
+    deletedData_[recordNumber] = std::move(data);
+}
+
+const CNtfsScanner::DeletedData* CNtfsScanner::ScannedDeletedData(uint32_t recordNumber) const {
+    const auto it = deletedData_.find(recordNumber);
+    return it == deletedData_.end() ? nullptr : &it->second;
+}
+
+void CNtfsScanner::ReleaseDeletedData() { std::unordered_map<uint32_t, DeletedData>().swap(deletedData_); }
 
 bool CNtfsScanner::AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared,
                                     uint32_t parentId) {

@@ -119,6 +119,18 @@ public:
     // attribute list, in list order.
     std::vector<uint32_t> GetExtensionRecords(const RecordBuffer& record, uint32_t attributeType);
 
+    // The unnamed data of a deleted file as the second pass read it: enough
+    // to work out its condition without reading and parsing its record a
+    // second time (on a compressed image that also means inflating it
+    // again). Kept until ReleaseDeletedData(); none for a scan file.
+    struct DeletedData {
+        bool resident = false;
+        uint64_t size = 0;                          // the resident length or the data size
+        std::vector<ntfs::RecordAttribute> pieces;  // non-resident: the pieces, runs only
+    };
+    const DeletedData* ScannedDeletedData(uint32_t recordNumber) const;
+    void ReleaseDeletedData();
+
     // Folders deeper than this are listed but not walked: the walk recurses
     // once per level and must not exhaust the stack on a hostile volume.
     static constexpr int kMaxFolderDepth = 400;
@@ -167,6 +179,9 @@ private:
     // A pending folder is the parent a child's reference means.
     bool IsPendingParent(uint32_t id, uint16_t sequence) const;
     bool AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared, uint32_t parentId);
+
+    void KeepDeletedData(uint32_t recordNumber, const ntfs::MftRecord& record);
+    std::unordered_map<uint32_t, DeletedData> deletedData_;
 
     bool LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vector<ntfs::NtfsRunRecord>& runs,
                       uint64_t& length);

@@ -74,6 +74,8 @@ void ComputeConditions(AppState& app, EntryList& entries) {
         NtfsFileReader reader(static_cast<CNtfsScanner&>(*app.scanner));
         reader.SetRecordReadAhead(kConditionReadAhead);
         for (size_t i : files) entries[i].condition = NtfsCondition(reader, entries[i]);
+        // Worked out once: what the scan kept for it is no longer needed.
+        static_cast<CNtfsScanner&>(*app.scanner).ReleaseDeletedData();
     } else if (app.scanner->Kind() == FileSystemKind::ExFat) {
         auto& scanner = static_cast<CExFatScanner&>(*app.scanner);
         ExFatFileReader reader(scanner);

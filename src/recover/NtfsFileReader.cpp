@@ -133,6 +133,17 @@ uint64_t NtfsFileReader::ClustersInUse(const std::vector<DataPiece>& pieces) {
 
 NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry) {
     Placement placement;
+    // What the scan read of the record serves as long as the scan is this
+    // one: the record is not read and parsed again.
+    if (const auto* scanned = scanner_.ScannedDeletedData(entry.id)) {
+        if (scanned->resident) {
+            placement.resident = true;
+            placement.size = scanned->size;
+            return placement;
+        }
+        PlaceClusters(scanned->pieces, placement);
+        return placement;
+    }
     std::vector<std::u16string> notes;
     std::u16string failure;
     const auto record = CheckedRecord(entry, notes, failure, &placement.recordUnreadable);
@@ -140,13 +151,17 @@ NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry
         placement.recordReused = !placement.recordUnreadable;
         return placement;
     }
-    std::vector<DataPiece> pieces = StreamPieces(*record, u"");
-    if (pieces.empty()) return placement;
+    PlaceClusters(StreamPieces(*record, u""), placement);
+    return placement;
+}
+
+void NtfsFileReader::PlaceClusters(const std::vector<DataPiece>& pieces, Placement& placement) {
+    if (pieces.empty()) return;
     auto head = std::min_element(pieces.begin(), pieces.end(),
                                  [](const DataPiece& a, const DataPiece& b) { return a.startVcn < b.startVcn; });
     placement.resident = !head->nonResident;
     placement.size = head->ValueSize();
-    if (placement.resident) return placement;
+    if (placement.resident) return;
 
     // Only the clusters that hold the data size count: a tail allocated
     // beyond it is never read.
@@ -169,7 +184,6 @@ NtfsFileReader::Placement NtfsFileReader::DataPlacement(const EntryRecord& entry
             if (used) ++placement.inUse;
         }
     }
-    return placement;
 }
 
 }  // namespace tamsire

@@ -60,6 +60,8 @@ private:
     std::optional<ntfs::MftRecord> CheckedRecord(const EntryRecord& entry, std::vector<std::u16string>& notes,
                                                  std::u16string& failure, bool* unreadable = nullptr);
     StreamGeometry Geometry();
+    // Fills `placement` from the pieces of the unnamed data stream.
+    void PlaceClusters(const std::vector<DataPiece>& pieces, Placement& placement);
     bool ClusterInUse(uint64_t cluster) const;
     // Clusters of `pieces` that the allocation bitmap marks in use.
     uint64_t ClustersInUse(const std::vector<DataPiece>& pieces);

@@ -89,7 +89,14 @@ make_ntfs_tree_image() {
   shift 3
   [ -f "$img" ] && return
   echo "building $img ..." >&2
-  local megabytes=$(( count * 3 / 1024 + 64 ))
+  # About 2 KiB of index and room per file, and its MFT record: 1 KiB, or
+  # 4 KiB on a volume of 4096-byte sectors (mkntfs -s 4096).
+  local record_kib=1 previous=
+  for option in "$@"; do
+    [ "$previous" = -s ] && [ "$option" -ge 4096 ] && record_kib=4
+    previous=$option
+  done
+  local megabytes=$(( count * (2 + record_kib) / 1024 + 64 ))
   rm -f "$img.part"
   truncate -s "${megabytes}M" "$img.part"
   mkntfs -F -q -f -c 4096 -L BENCH "$@" "$img.part" 2>/dev/null

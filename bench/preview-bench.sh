@@ -21,7 +21,7 @@ if [ ! -f "$img" ]; then
   "$bench" --make-jpeg "$work/BIG.JPG" $((4 << 20))
   rm -f "$img.part"
   truncate -s 64M "$img.part"
-  mkfs.fat -F 32 -s 8 "$img.part" >/dev/null
+  mkfs.fat -F 32 -s 1 "$img.part" >/dev/null  # 131,072 clusters: FAT32 by count
   mcopy -i "$img.part" "$work/BIG.JPG" ::/
   mdel -i "$img.part" ::/BIG.JPG
   mv "$img.part" "$img"

@@ -186,7 +186,7 @@ std::optional<MftRecord> ParseRecord(Bytes record, uint64_t recordNumber) {
     return r;
 }
 
-std::vector<AttributeListEntry> ParseAttributeList(Bytes list) {
+std::vector<AttributeListEntry> ParseAttributeList(Bytes list, size_t* end) {
     std::vector<AttributeListEntry> entries;
     size_t position = 0;
     while (Fits(list, position, 26)) {
@@ -200,8 +200,48 @@ std::vector<AttributeListEntry> ParseAttributeList(Bytes list) {
         entries.push_back(e);
         position += length;
     }
+    if (end) *end = std::min(position, list.size());
     return entries;
 }
+
+std::optional<RecordAttribute> SalvageRemovedFileName(Bytes record, uint64_t holder) {
+    // ntfs-3g removes the attributes of an extension record when it deletes
+    // the file: the end marker is written over the first attribute's type
+    // and length, and the rest of it stays behind the marker. What remains
+    // must still read as a resident $FILE_NAME whose name fits its value.
+    if (!IsFileRecord(record) || (U16(record, 22) & 0x01) != 0) return std::nullopt;
+    const size_t first = U16(record, 20);
+    if (!Fits(record, first, 24) || U32(record, first) != kAttrEnd) return std::nullopt;
+    if (U8(record, first + 8) != 0 || U8(record, first + 9) != 0) return std::nullopt;  // resident, no name
+    const uint32_t length = U32(record, first + 16);
+    const uint16_t offset = U16(record, first + 20);
+    if (length < 66 || length > 66 + 255 * 2 || offset < 24 || offset % 8 != 0) return std::nullopt;
+    if (!Fits(record, first + offset, length)) return std::nullopt;
+    const Bytes value = record.subspan(first + offset, length);
+    const size_t nameLength = U8(value, 64);
+    if (nameLength == 0 || 66 + nameLength * 2 > length || U8(value, 65) > 3) return std::nullopt;
+    RecordAttribute a;
+    a.type = kAttrFileName;
+    a.holder = holder;
+    a.content.assign(value.begin(), value.end());
+    return a;
+}
+
+namespace {
+
+// Whether the extension record `extension` still belongs to the record the
+// list entry was written for.
+bool BelongsTo(const MftRecord& extension, const MftRecord& base, FileReference named) {
+    // A freed record's sequence number has been stepped once since the
+    // list named it, so a deleted file's extensions carry one more.
+    const bool sameLife = named.sequence == 0 || extension.sequence == named.sequence ||
+                          extension.sequence == uint16_t(named.sequence + 1);
+    // An extension record names its base record; one that names another
+    // has been reused since.
+    return extension.base.record == base.number && sameLife;
+}
+
+}  // namespace
 
 void FollowAttributeList(MftRecord& record, const RecordSource& readRecord, const ValueSource& readValue) {
     if (!record.hasAttributeList || record.listFollowed) return;
@@ -209,32 +249,42 @@ void FollowAttributeList(MftRecord& record, const RecordSource& readRecord, cons
     const RecordAttribute* list = record.Find(kAttrList);
     if (!list) return;
     std::vector<uint8_t> bytes;
-    if (list->nonResident)
-        bytes = readValue(*list, std::min(list->dataSize, kMaxAttributeListBytes));
-    else
+    uint64_t valueBytes = list->ValueSize();
+    if (list->nonResident) {
+        // ntfs-3g cuts the list's size as it frees the extension records of
+        // a file it deletes, without wiping the entries: a deleted file's
+        // list is read to the end of its clusters to find them again.
+        RecordAttribute whole = *list;
+        if (!record.InUse()) whole.dataSize = std::max(whole.dataSize, whole.allocatedSize);
+        bytes = readValue(whole, std::min(whole.dataSize, kMaxAttributeListBytes));
+    } else {
         bytes = list->content;
+    }
+    const Bytes all(bytes);
+    size_t listEnd = 0;
+    std::vector<AttributeListEntry> entries = ParseAttributeList(all.first(std::min<uint64_t>(valueBytes, all.size())), &listEnd);
+    const size_t inList = entries.size();
+    if (!record.InUse() && listEnd < all.size()) {
+        for (const AttributeListEntry& e : ParseAttributeList(all.subspan(listEnd))) entries.push_back(e);
+    }
 
     std::unordered_set<uint64_t> seen{record.number};
+    const bool hasName = record.Find(kAttrFileName) != nullptr;
     std::vector<uint8_t> buffer;
-    for (const AttributeListEntry& entry : ParseAttributeList(bytes)) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AttributeListEntry& entry = entries[i];
+        const bool cutOff = i >= inList;  // found past the list's size: a guess until the record confirms it
         const uint64_t holder = entry.holder.record;
         if (!seen.insert(holder).second) continue;
         buffer.clear();
         std::optional<MftRecord> extension;
         if (readRecord(holder, buffer)) extension = ParseRecord(buffer, holder);
-        if (!extension) {
-            record.missingExtensions.push_back(holder);
+        if (!extension || !BelongsTo(*extension, record, entry.holder)) {
+            if (!cutOff) record.missingExtensions.push_back(holder);
             continue;
         }
-        // An extension record names its base record; one that names another
-        // has been reused since.
-        // A freed record's sequence number has been stepped once since the
-        // list named it, so a deleted file's extensions carry one more.
-        const bool sameLife = entry.holder.sequence == 0 || extension->sequence == entry.holder.sequence ||
-                              extension->sequence == uint16_t(entry.holder.sequence + 1);
-        if (extension->base.record != record.number || !sameLife) {
-            record.missingExtensions.push_back(holder);
-            continue;
+        if (entry.type == kAttrFileName && !hasName && !extension->Find(kAttrFileName)) {
+            if (auto name = SalvageRemovedFileName(buffer, holder)) extension->attributes.push_back(std::move(*name));
         }
         for (RecordAttribute& a : extension->attributes) record.attributes.push_back(std::move(a));
     }

@@ -129,11 +129,19 @@ struct AttributeListEntry {
     uint64_t startVcn = 0;
     FileReference holder;
 };
-std::vector<AttributeListEntry> ParseAttributeList(Bytes list);
+// Reads entries up to the first damaged one; `end` gets the bytes they take.
+std::vector<AttributeListEntry> ParseAttributeList(Bytes list, size_t* end = nullptr);
+
+// The $FILE_NAME of a free extension record whose attributes were removed
+// (behind the end marker that took its place), when what is left reads as
+// one; nothing otherwise.
+std::optional<RecordAttribute> SalvageRemovedFileName(Bytes record, uint64_t holder);
 
 // Adds to `record` the attributes kept in the extension records its
 // attribute list names. An extension record that cannot be read, or that
-// names another base record, is noted in missingExtensions.
+// names another base record, is noted in missingExtensions. For a deleted
+// record, entries past the list's size and names left behind in emptied
+// extension records are taken too when their records still name it.
 void FollowAttributeList(MftRecord& record, const RecordSource& readRecord, const ValueSource& readValue);
 
 }  // namespace tamsire::ntfs

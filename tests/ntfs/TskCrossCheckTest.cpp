@@ -85,7 +85,8 @@ std::multimap<uint32_t, std::vector<std::string>> ScannerRows(const std::string&
 
 TEST(NtfsTskCrossCheck, EveryDeletedEntryOfFlsIsListedWithItsSize) {
     if (CaptureCommand("command -v fls").empty()) GTEST_SKIP() << "The Sleuth Kit's fls is not installed";
-    for (const char* fixture : {"dftt/7-ntfs-undel.dd", "ntfs-tree.img", "ntfs-small.img", "ntfs-4k.img", "ntfs-64k.img"}) {
+    for (const char* fixture : {"dftt/7-ntfs-undel.dd", "ntfs-tree.img", "ntfs-small.img", "ntfs-4k.img", "ntfs-64k.img",
+                                 "ntfs-extension.img"}) {
         const std::string image = FixtureImage(fixture);
         const auto listed = FlsDeleted(image);
         ASSERT_FALSE(listed.empty()) << fixture;

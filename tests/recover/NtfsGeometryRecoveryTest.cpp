@@ -101,6 +101,28 @@ TEST(NtfsGeometryRecovery, TwoMibClusters) {
     EXPECT_EQ(ReadWhole(out + "/gone/small.txt"), Repeated("small", 321));
 }
 
+// Names and runs that ntfs-3g kept in extension records: the deleted file
+// of 400 fragments comes back whole, under its own name and folder, its
+// holes as zeros.
+TEST(NtfsGeometryRecovery, ExtensionRecords) {
+    const std::string out = TempDir() + "/out";
+    const auto result = RunCli("recover --all --to '" + out + "' '" + FixtureImage("ntfs-extension.img") + "'");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    std::string fragmented;
+    for (int i = 0; i < 400; ++i) {
+        fragmented.append(4096, char(i % 251));
+        if (i < 399) fragmented.append(4096, '\0');
+    }
+    const Written written[] = {
+        {"tree/fragmented.bin", fragmented},
+        {"tree/streams-kept/gone.txt", Repeated("gone", 3000)},
+        {"tree/streams-kept/inner/deep.txt", Repeated("deep", 5000)},
+        {"tree/empty.txt", ""},
+    };
+    for (const Written& w : written) EXPECT_EQ(ReadWhole(out + "/" + w.path), w.bytes) << w.path;
+    EXPECT_NE(result.out.find("0 of them partly"), std::string::npos) << result.out;
+}
+
 // A saved scan of a volume with 4096-byte records is recovered from later:
 // the scan file has no field for the record size, which the MFT's first
 // record gives again.

@@ -93,7 +93,9 @@ bool CExFatScanner::BuildTree() {
     const uint64_t rootClusters = volume.ClustersFor(kMaxDirectoryBytes);
     WalkFolder(kFatRootId, volume.HaveFat() ? volume.Chain(root, rootClusters) : volume.Extent(root, 1), false, true);
     LoadBitmapAndReport();
-    if (totals.entryCount != 0 && !host_->App().m_bAbort && !quitting_) WalkDeletedFolders();
+    // Deleted folders are looked at even when the walk listed nothing: a
+    // root holding only existing files and deleted folders is no rarity.
+    if ((totals.entryCount != 0 || !deferred_.empty()) && !host_->App().m_bAbort && !quitting_) WalkDeletedFolders();
     if (damagedSets > 0)
         host_->AddLogEntry(u"", FillText(LoadString(ids::kExFatDamagedSets), {FromUtf8(std::to_string(damagedSets))}),
                            u"", kLogFailure);

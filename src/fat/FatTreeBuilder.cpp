@@ -81,7 +81,10 @@ bool CFatScanner::BuildTree() {
     } else {
         WalkFixedRoot();
     }
-    if (totals.entryCount != 0 && !host_->App().m_bAbort && !quitting_) AddDeletedFolders();
+    // Deleted folders are looked at even when the walk listed nothing: a
+    // root holding only existing files and deleted folders is no rarity.
+    if ((totals.entryCount != 0 || deferredFolders.Size() != 0) && !host_->App().m_bAbort && !quitting_)
+        AddDeletedFolders();
     // A readable volume always has its root, even with nothing else to show.
     if (totals.entryCount == 0 && !quitting_) {
         totals.entryCount = 1;

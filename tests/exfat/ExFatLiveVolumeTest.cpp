@@ -98,5 +98,27 @@ TEST_F(LiveExFat, DeletedFilesAndFoldersComeBackByteForByte) {
     EXPECT_FALSE(files.count("keep.bin"));
 }
 
+// A root whose only deleted entry is a folder: the folder and its file are
+// listed and come back (the walk of deleted folders does not wait for some
+// other deleted entry to have been found first).
+TEST_F(LiveExFat, RootWithOnlyADeletedFolder) {
+    ASSERT_NO_FATAL_FAILURE(Mount());
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Shell("mkdir -p '" + mount_ + "/gone'"));
+    Write("gone/inside.bin", Random(9000, 7));
+    Write("keep.bin", Random(100, 8));
+    Unmount();
+    ASSERT_NO_FATAL_FAILURE(Mount());
+    ASSERT_TRUE(Shell("rm -r '" + mount_ + "/gone'"));
+    Unmount();
+
+    const std::string out = dir_ + "/out";
+    const CliResult result = RunCli("recover '" + image_ + "' --all --to '" + out + "'");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    const auto files = FilesBelow(out);
+    ASSERT_TRUE(files.count("gone/inside.bin")) << result.out;
+    EXPECT_EQ(Md5(files.at("gone/inside.bin")), Md5(written_.at("gone/inside.bin")));
+}
+
 }  // namespace
 }  // namespace tamsire::test

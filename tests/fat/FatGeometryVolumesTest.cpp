@@ -189,5 +189,45 @@ TEST_P(FatGeometryVolume, ScanMatchesFlsAndRecoveryGivesTheWrittenBytes) {
 INSTANTIATE_TEST_SUITE_P(Geometries, FatGeometryVolume, ::testing::ValuesIn(kGeometries),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A root whose only deleted entries are folders (its files all kept): the
+// folders and what they held are listed as fls lists them, and come back.
+TEST(FatGeometryVolumes, RootWithOnlyDeletedFolders) {
+    if (!ToolsPresent()) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+    const struct {
+        const char* name;
+        const char* make;
+    } volumes[] = {
+        {"fat12", "mkfs.fat -C IMG 1440"},
+        {"fat16", "mkfs.fat -F 16 -C IMG 20000"},
+        {"fat32", "mkfs.fat -F 32 -s 1 -C IMG 34000"},
+    };
+    for (const auto& v : volumes) {
+        SCOPED_TRACE(v.name);
+        const std::string dir = TempDir();
+        const std::string image = dir + "/" + v.name + ".img";
+        std::string make = v.make;
+        make.replace(make.find("IMG"), 3, "'" + image + "'");
+        const std::string data = dir + "/inside.txt";
+        std::ofstream(data) << std::string(3000, 'q');
+        const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
+        ASSERT_EQ(std::system((make + " >/dev/null && " + mtools + "mmd -i '" + image + "' ::/gone ::/gone/sub && " +
+                               mtools + "mcopy -i '" + image + "' '" + data + "' ::/gone/sub/inside.txt && " + mtools +
+                               "mcopy -i '" + image + "' '" + data + "' ::/kept.txt && " + mtools + "mdeltree -i '" +
+                               image + "' ::/gone")
+                                  .c_str()),
+                  0);
+        const auto ours = OursDeleted(image);
+        EXPECT_EQ(ours.at("?one"), "folder");
+        EXPECT_EQ(ours.at("?one/?ub/?nside.txt"), "file|3000");
+        if (std::system("fls -V >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(ours, FlsDeleted(image));
+        }
+        const std::string out = dir + "/out";
+        const CliResult recovered = RunCli("recover '" + image + "' --to '" + out + "' --all");
+        EXPECT_EQ(recovered.exitCode, 0) << recovered.out;
+        EXPECT_EQ(ReadAll(out + "/Xone/Xub/Xnside.txt"), std::string(3000, 'q')) << recovered.out;
+    }
+}
+
 }  // namespace
 }  // namespace tamsire::test

@@ -9,33 +9,54 @@
 
 namespace tamsire {
 
-bool FatEntryValue(std::span<const uint8_t> fat, uint8_t fatType, uint32_t cluster, uint32_t& value) {
-    const uint64_t size = fat.size();
+uint64_t FatEntryOffset(uint8_t fatType, uint32_t cluster) {
     switch (static_cast<FatType>(fatType)) {
-        case FatType::Fat12: {
-            const uint64_t at = uint64_t(cluster) * 3 / 2;
-            if (at + 1 >= size) return false;
-            const uint32_t v = Le16(fat, size_t(at));
-            value = ((cluster & 1) ? v >> 4 : v) & 0xFFF;
-            return true;
-        }
-        case FatType::Fat16: {
-            const uint64_t at = uint64_t(cluster) * 2;
-            if (at + 1 >= size) return false;
-            value = Le16(fat, size_t(at));
-            return true;
-        }
+        case FatType::Fat12:
+            return uint64_t(cluster) * 3 / 2;
+        case FatType::Fat16:
+            return uint64_t(cluster) * 2;
         case FatType::Fat32:
-        default: {
-            const uint64_t at = uint64_t(cluster) * 4;
-            if (at + 3 >= size) return false;
-            value = Le32(fat, size_t(at)) & 0x0FFFFFFF;
-            return true;
-        }
+        default:
+            return uint64_t(cluster) * 4;
     }
 }
 
+size_t FatEntrySpan(uint8_t fatType) { return static_cast<FatType>(fatType) == FatType::Fat32 ? 4 : 2; }
+
+bool FatEntryValueIn(std::span<const uint8_t> part, uint64_t partStart, uint8_t fatType, uint32_t cluster,
+                     uint32_t& value) {
+    const uint64_t offset = FatEntryOffset(fatType, cluster);
+    const size_t span = FatEntrySpan(fatType);
+    if (offset < partStart || offset - partStart + span > part.size()) return false;
+    const size_t at = size_t(offset - partStart);
+    switch (static_cast<FatType>(fatType)) {
+        case FatType::Fat12: {
+            const uint32_t v = Le16(part, at);
+            value = ((cluster & 1) ? v >> 4 : v) & 0xFFF;
+            return true;
+        }
+        case FatType::Fat16:
+            value = Le16(part, at);
+            return true;
+        case FatType::Fat32:
+        default:
+            value = Le32(part, at) & 0x0FFFFFFF;
+            return true;
+    }
+}
+
+bool FatEntryValue(std::span<const uint8_t> fat, uint8_t fatType, uint32_t cluster, uint32_t& value) {
+    return FatEntryValueIn(fat, 0, fatType, cluster, value);
+}
+
 std::vector<uint32_t> FatClusterChain(std::span<const uint8_t> fat, const FatGeometry& geometry, uint32_t start,
+                                      size_t maxClusters, const std::function<void()>& cut) {
+    return FatClusterChain(
+        [&](uint32_t c, uint32_t& next) { return FatEntryValue(fat, geometry.fatType, c, next); }, geometry, start,
+        maxClusters, cut);
+}
+
+std::vector<uint32_t> FatClusterChain(const FatNextCluster& nextOf, const FatGeometry& geometry, uint32_t start,
                                       size_t maxClusters, const std::function<void()>& cut) {
     const uint32_t endMark = geometry.EndOfChainMark();
     std::vector<uint32_t> chain;
@@ -49,7 +70,7 @@ std::vector<uint32_t> FatClusterChain(std::span<const uint8_t> fat, const FatGeo
         }
         chain.push_back(c);
         uint32_t next = 0;
-        if (!FatEntryValue(fat, geometry.fatType, c, next)) break;
+        if (!nextOf(c, next)) break;
         c = next;
     }
     chain.shrink_to_fit();
@@ -58,12 +79,19 @@ std::vector<uint32_t> FatClusterChain(std::span<const uint8_t> fat, const FatGeo
 
 bool ReadFatCopy(uint8_t driveCode, const FatGeometry& g, int copy, int otherCopy, std::vector<uint8_t>& out,
                  const std::function<void(uint32_t sectors)>& step) {
+    return ReadFatCopyPart(driveCode, g, copy, otherCopy, 0, g.FatBytesInUse(), out, step);
+}
+
+bool ReadFatCopyPart(uint8_t driveCode, const FatGeometry& g, int copy, int otherCopy, uint64_t offset,
+                     uint64_t bytes, std::vector<uint8_t>& out, const std::function<void(uint32_t sectors)>& step) {
     out.clear();
     const uint32_t sectorBytes = g.bytesPerSector;
-    if (sectorBytes == 0) return false;
-    uint64_t bytes = g.FatBytesInUse();
+    if (sectorBytes == 0 || offset % sectorBytes != 0) return false;
+    const uint64_t inUse = g.FatBytesInUse();
+    if (offset >= inUse) return false;
+    bytes = std::min(bytes, inUse - offset);
     // A FAT the source does not hold is not allocated: what is there is read.
-    const uint64_t start = g.FatCopyOffset(copy);
+    const uint64_t start = g.FatCopyOffset(copy) + offset;
     if (const auto readable = VolumeByteSize(driveCode)) {
         if (start >= *readable) return false;
         bytes = std::min(bytes, *readable - start);
@@ -82,7 +110,8 @@ bool ReadFatCopy(uint8_t driveCode, const FatGeometry& g, int copy, int otherCop
                 uint8_t* sector = block + i * sectorBytes;
                 const uint64_t at = (done + i) * sectorBytes;
                 if (ReadVolumeBytes(driveCode, start + at, sector, sectorBytes) ||
-                    (otherCopy > 0 && ReadVolumeBytes(driveCode, g.FatCopyOffset(otherCopy) + at, sector, sectorBytes)))
+                    (otherCopy > 0 &&
+                     ReadVolumeBytes(driveCode, g.FatCopyOffset(otherCopy) + offset + at, sector, sectorBytes)))
                     any = true;
                 else
                     std::memset(sector, 0, sectorBytes);  // lost in both copies: free clusters
@@ -94,6 +123,65 @@ bool ReadFatCopy(uint8_t driveCode, const FatGeometry& g, int copy, int otherCop
     out.resize(size_t(bytes));
     if (!any) out.clear();
     return any;
+}
+
+FatCopyReader::FatCopyReader(std::span<const uint8_t> fat, const FatGeometry& geometry)
+    : geometry_(geometry), whole_(fat), inMemory_(true), probed_(true), readable_(!fat.empty()) {}
+
+FatCopyReader::FatCopyReader(uint8_t driveCode, const FatGeometry& geometry, int copy, int otherCopy)
+    : geometry_(geometry), driveCode_(driveCode), copy_(copy), otherCopy_(otherCopy) {}
+
+bool FatCopyReader::Readable() {
+    if (!probed_) {
+        probed_ = true;
+        readable_ = Load(0);
+    }
+    return readable_;
+}
+
+bool FatCopyReader::Load(uint64_t at) {
+    // The window starts at the sector that holds `at`; being two sectors
+    // long at least, it holds a whole entry even where a FAT12 entry
+    // crosses a sector's end.
+    const uint64_t sector = geometry_.bytesPerSector;
+    if (sector == 0) return false;
+    const uint64_t start = at / sector * sector;
+    const uint64_t length = std::max<uint64_t>(kWindowBytes / sector, 2) * sector;
+    windowValid_ = ReadFatCopyPart(driveCode_, geometry_, copy_, otherCopy_, start, length, window_);
+    windowStart_ = start;
+    return windowValid_;
+}
+
+bool FatCopyReader::Value(uint32_t cluster, uint32_t& value) {
+    if (inMemory_) return FatEntryValue(whole_, geometry_.fatType, cluster, value);
+    if (!Readable()) return false;
+    const uint64_t offset = FatEntryOffset(geometry_.fatType, cluster);
+    const size_t span = FatEntrySpan(geometry_.fatType);
+    const bool inWindow = windowValid_ && offset >= windowStart_ && offset - windowStart_ + span <= window_.size();
+    if (!inWindow && !Load(offset)) return false;
+    return FatEntryValueIn(window_, windowStart_, geometry_.fatType, cluster, value);
+}
+
+uint32_t FatCopyReader::NextFree(uint32_t from) {
+    const uint64_t last = uint64_t(geometry_.clusterCount) + 1;
+    if (from < 2) from = 2;
+    if (fullBlocks_.empty()) fullBlocks_.assign(size_t((uint64_t(geometry_.clusterCount) + kBlockClusters - 1) / kBlockClusters), false);
+    uint64_t c = from;
+    while (c <= last) {
+        const size_t block = size_t((c - 2) / kBlockClusters);
+        const uint64_t blockStart = 2 + uint64_t(block) * kBlockClusters;
+        const uint64_t blockEnd = std::min(blockStart + kBlockClusters, last + 1);
+        if (fullBlocks_[block]) {
+            c = blockEnd;
+            continue;
+        }
+        const bool wholeBlock = c == blockStart;
+        for (; c < blockEnd; ++c)
+            if (IsFree(uint32_t(c))) return uint32_t(c);
+        // Only a block looked at from its start is known to be full.
+        if (wholeBlock) fullBlocks_[block] = true;
+    }
+    return 0;
 }
 
 }  // namespace tamsire

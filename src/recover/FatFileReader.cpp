@@ -15,31 +15,19 @@ FatFileReader::FatFileReader(CFatScanner& scanner) : scanner_(scanner) {
     // the volume's boot sector tells the rest.
     if (scanner_.clusterCount == 0) scanner_.CompleteStoredGeometry();
     if (scanner_.linkingMode == kLinkContiguous) return;
-    if (scanner_.fatBuffer.empty() && scanner_.sectorsPerFat > 0) {
+    if (!scanner_.fatBuffer.empty()) {
+        fat_.emplace(scanner_.fatBuffer, scanner_.Geometry());
+    } else if (scanner_.sectorsPerFat > 0) {
         // The same reader the scan loads its copy with: the part in use,
         // a bad sector taken from the other copy.
         const int copy = scanner_.linkingMode == kLinkFatCopy2 ? 2 : 1;
         const int other = copy == 1 ? (scanner_.numberOfFats >= 2 ? 2 : 0) : 1;
-        std::vector<uint8_t> fat;
-        if (ReadFatCopy(scanner_.driveCode, scanner_.Geometry(), copy, other, fat)) scanner_.fatBuffer = std::move(fat);
+        fat_.emplace(scanner_.driveCode, scanner_.Geometry(), copy, other);
     }
-    haveFat_ = !scanner_.fatBuffer.empty();
+    haveFat_ = fat_ && fat_->Readable();
 }
 
-bool FatFileReader::ClusterFree(uint32_t cluster) const {
-    uint32_t value = 1;
-    return haveFat_ && scanner_.NextCluster(cluster, value) && value == 0;
-}
-
-const std::vector<uint32_t>& FatFileReader::FreeClusters() {
-    if (!freeListReady_) {
-        freeListReady_ = true;
-        const uint64_t last = uint64_t(scanner_.clusterCount) + 1;
-        for (uint64_t c = 2; c <= last; ++c)
-            if (ClusterFree(uint32_t(c))) freeClusters_.push_back(uint32_t(c));
-    }
-    return freeClusters_;
-}
+bool FatFileReader::ClusterFree(uint32_t cluster) { return haveFat_ && fat_->IsFree(cluster); }
 
 uint64_t FatFileReader::ClustersNeeded(const EntryRecord& entry) const {
     const uint64_t clusterBytes = scanner_.ClusterBytes();
@@ -54,10 +42,9 @@ FatFileReader::ClusterPlan FatFileReader::PlanClusters(const EntryRecord& entry)
     const uint32_t first = entry.firstCluster;
 
     if (!entry.deleted && haveFat_) {
-        for (uint32_t c : scanner_.ClusterChain(first)) {
-            if (plan.clusters.size() == needed) break;
-            plan.clusters.push_back(c);
-        }
+        // The chain is followed as far as the size needs, however long.
+        plan.clusters = FatClusterChain([this](uint32_t c, uint32_t& next) { return fat_->Value(c, next); },
+                                        scanner_.Geometry(), first, size_t(std::min<uint64_t>(needed, SIZE_MAX)));
         return plan;
     }
     plan.clusters.push_back(first);
@@ -71,9 +58,10 @@ FatFileReader::ClusterPlan FatFileReader::PlanClusters(const EntryRecord& entry)
     // another file owns it, its data may have been written over.
     plan.firstInUse = !ClusterFree(first);
     if (plan.firstInUse) ++plan.inUse;
-    const std::vector<uint32_t>& free = FreeClusters();
-    auto it = std::upper_bound(free.begin(), free.end(), first);
-    for (; it != free.end() && plan.clusters.size() < needed; ++it) plan.clusters.push_back(*it);
+    // The free clusters after it, found one by one in the FAT.
+    for (uint32_t c = fat_->NextFree(first + 1); c != 0 && plan.clusters.size() < needed;
+         c = c == UINT32_MAX ? 0 : fat_->NextFree(c + 1))
+        plan.clusters.push_back(c);
     return plan;
 }
 

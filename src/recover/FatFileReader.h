@@ -7,10 +7,12 @@
 // others is not mixed with their data.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "DataSink.h"
 #include "fat/FatScanner.h"
+#include "fat/FatTable.h"
 #include "scan/EntryRecord.h"
 
 namespace tamsire {
@@ -18,7 +20,8 @@ namespace tamsire {
 class FatFileReader {
 public:
     // Uses the scanner's FAT copy; a scanner restored from a scan file has
-    // none in memory, so the copy it chose is read from the volume.
+    // none in memory, so the copy it chose is read from the volume, a
+    // window at a time as the files need it.
     explicit FatFileReader(CFatScanner& scanner);
 
     ReadReport Read(const EntryRecord& entry, DataSink& sink);
@@ -36,14 +39,16 @@ public:
     // A FAT is there to tell free clusters from allocated ones.
     bool HasAllocationData() const { return haveFat_; }
 
+    // Bytes of FAT this reader holds itself (a window of it; the scanner's
+    // copy, when it has one, is not counted).
+    size_t HeldFatBytes() const { return fat_ ? fat_->HeldBytes() : 0; }
+
 private:
-    bool ClusterFree(uint32_t cluster) const;
-    const std::vector<uint32_t>& FreeClusters();
+    bool ClusterFree(uint32_t cluster);
 
     CFatScanner& scanner_;
     bool haveFat_ = false;
-    bool freeListReady_ = false;
-    std::vector<uint32_t> freeClusters_;  // ascending; built on the first deleted file
+    std::optional<FatCopyReader> fat_;
 };
 
 }  // namespace tamsire

@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer and runs their tests there too (corrupt volumes
 # and scan files are the core's daily bread).
 # SANITIZE=0 skips the second stage; SANITIZE=all also puts the window under
-# the sanitizers.
+# the sanitizers. Last, each fuzz target runs briefly from its seeds
+# (scripts/fuzz.sh, FUZZ_SECONDS each, 20 by default); FUZZ=0 skips that.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -22,3 +23,8 @@ case "${SANITIZE:-core}" in
     (cd "$root/build-sanitize" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
     ;;
 esac
+
+if [ "${FUZZ:-1}" != 0 ]; then
+  echo "== each fuzz target for ${FUZZ_SECONDS:-20} s (libFuzzer under ASan and UBSan, built with clang)"
+  "$root/scripts/fuzz.sh"
+fi

@@ -11,8 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 
+stages=()
+took() { stages+=("$1 $((SECONDS - start)) s"); start=$SECONDS; }
+start=$SECONDS
+
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+took "build and tests"
 
 case "${SANITIZE:-core}" in
   0) ;;
@@ -21,10 +26,13 @@ case "${SANITIZE:-core}" in
     echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DTAMSIRE_SANITIZE=ON -DTAMSIRE_GUI="${gui:-OFF}"
     (cd "$root/build-sanitize" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+    took "sanitizers"
     ;;
 esac
 
 if [ "${FUZZ:-1}" != 0 ]; then
   echo "== each fuzz target for ${FUZZ_SECONDS:-20} s (libFuzzer under ASan and UBSan, built with clang)"
   "$root/scripts/fuzz.sh"
+  took "fuzzing"
 fi
+echo "== took: $(IFS=,; echo "${stages[*]}" | sed 's/,/, /g')"

@@ -3,7 +3,7 @@
 // the second pass adds only what no walked index lists.
 
 #include <cstring>
-#include <memory>
+#include <string_view>
 
 #include "NtfsScanner.h"
 #include "NtfsTexts.h"
@@ -39,6 +39,15 @@ std::u16string EntryName(Bytes node, size_t entry) {
     return name;
 }
 
+// Folders keep their index of names under this attribute name.
+constexpr std::u16string_view kFolderIndexName = u"$I30";
+
+// The folder a record's first name lies in; the root when it has none.
+uint64_t ParentRecordOf(const MftRecord& record) {
+    const auto names = record.FileNames();
+    return names.empty() ? kNtfsRootId : names.front().parent.record;
+}
+
 bool IsValidBlockSize(uint32_t bytes) {
     return bytes >= 1024 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
 }
@@ -60,7 +69,9 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     MarkVisited(rootRecord, kHandled);
     RecordBuffer root;
     const bool rootReadable = ReadRecord(rootRecord, root);
-    if (rootReadable) WalkFolder(host, rootRecord, root, 0);
+    if (rootReadable) {
+        if (const auto parsed = ParseFullRecord(root, rootRecord)) WalkFolder(host, rootRecord, *parsed, 0);
+    }
 
     if (!app.m_bAbort) {
         if (totals.entryCount == 0) FindRootChildren(host);
@@ -72,64 +83,40 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     host.EndProcess();
 }
 
-void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const RecordBuffer& record, int depth) {
+void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const MftRecord& record, int depth) {
     MarkVisited(recordNumber, kHandled);
-    const auto loc = LocateIndex(record);
-    if (!loc || loc->kind != kKindFolder) return;
-    if (loc->resident) {
-        AddIndexEntries(host, record, loc->position, loc->end, depth);
-        return;
-    }
+    // The folder's index: its root, in the record or moved to an extension
+    // record (ntfs-3g does so when the base record fills up), and the
+    // buffers its allocation maps, whose pieces may lie in several records.
+    const std::vector<const RecordAttribute*> roots = record.Pieces(kAttrIndexRoot, kFolderIndexName);
+    uint32_t blockSize = 0;
+    for (const RecordAttribute* root : roots)
+        if (blockSize == 0 && !root->nonResident && Fits(root->content, 8, 4)) blockSize = U32(root->content, 8);
 
     std::vector<NtfsRunRecord> runs;
-    if (loc->hasAttributeList) {
-        // The index allocation is spread over the records the list names.
-        for (uint32_t holder : GetExtensionRecords(record, kAttrIndexAllocation)) {
-            RecordBuffer extension;
-            const RecordBuffer* source = &record;
-            if (holder != recordNumber) {
-                if (!ReadRecord(holder, extension)) break;
-                source = &extension;
+    for (const RecordAttribute* piece : record.Pieces(kAttrIndexAllocation, kFolderIndexName)) {
+        if (!piece->nonResident || piece->runs.empty()) continue;
+        // The record reader counts runs in clusters; the walk reads sectors.
+        bool fits = true;
+        for (NtfsRunRecord run : piece->runs) {
+            const uint64_t sectors = uint64_t(run.length) * sectorsPerCluster;
+            if (sectors > UINT32_MAX) {
+                fits = false;
+                break;
             }
-            const auto part = LocateIndex(*source);
-            if (!part) break;
-            if (part->position == 0 || part->resident) continue;
-            size_t position = part->position;
-            DecodeRuns(Bytes(*source).first(part->end), position, sectorsPerCluster, runs);
-            if (runs.empty()) break;
+            run.length = uint32_t(sectors);
+            runs.push_back(run);
         }
-    }
-    // A list that names no usable piece leaves the record's own allocation.
-    if (runs.empty() && loc->position != 0) {
-        size_t position = loc->position;
-        DecodeRuns(Bytes(record).first(loc->end), position, sectorsPerCluster, runs);
-    }
-    uint32_t blockSize = loc->indexBlockSize;
-    // The index root may sit in an extension record too (ntfs-3g moves it
-    // there when the base record fills up); its entries are part of the
-    // index like any other.
-    std::vector<std::unique_ptr<RecordBuffer>> roots;
-    if (loc->hasAttributeList) {
-        for (uint32_t holder : GetExtensionRecords(record, kAttrIndexRoot)) {
-            if (holder == recordNumber) continue;  // the base record's own root, below
-            auto extension = std::make_unique<RecordBuffer>();
-            if (!ReadRecord(holder, *extension)) continue;
-            const auto part = LocateIndex(*extension);
-            if (!part || part->kind != kKindFolder) continue;
-            if (blockSize == 0) blockSize = part->indexBlockSize;
-            roots.push_back(std::move(extension));
-        }
+        if (!fits) break;
     }
     if (!runs.empty()) WalkIndexBuffers(host, runs, blockSize, depth);
-    if (loc->rootEntries != 0 && !host.App().m_bAbort)
-        AddIndexEntries(host, record, loc->rootEntries, loc->rootEnd, depth);
-    for (const auto& root : roots) {
+    for (const RecordAttribute* root : roots) {
         if (host.App().m_bAbort) break;
-        const auto part = LocateIndex(*root);
-        if (part->resident)
-            AddIndexEntries(host, *root, part->position, part->end, depth);
-        else if (part->rootEntries != 0)
-            AddIndexEntries(host, *root, part->rootEntries, part->rootEnd, depth);
+        // Index root: type, collation, buffer size, clusters per buffer,
+        // then the node header whose first word leads to the entries.
+        const Bytes value(root->content);
+        if (root->nonResident || !Fits(value, 16, 16)) continue;
+        AddIndexEntries(host, value, 16 + size_t(U32(value, 16)), value.size(), depth);
     }
 }
 
@@ -221,16 +208,18 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
     const uint32_t recordNumber = U32(node, entry);
     const uint32_t parent = U32(node, entry + kEntryParent);
     if (VisitState(recordNumber) == kHandled) return;  // added or walked already
-    RecordBuffer record;
-    if (!ReadRecord(recordNumber, record)) return;
+    RecordBuffer raw;
+    if (!ReadRecord(recordNumber, raw)) return;
     // Only a folder record in use, of the same life as the entry and still
     // in this folder, is an existing folder. Stale entries in free index
     // buffers name deleted or moved folders: those are left to the second
     // pass, which adds them where their record says they are.
-    if ((RecordFlags(record) & kRecordFolder) != kRecordFolder) return;
+    if ((RecordFlags(raw) & kRecordFolder) != kRecordFolder) return;
     const uint16_t sequence = U16(node, entry + 6);
-    if (sequence != 0 && U16(record, 16) != sequence) return;
-    if (GetParentRecord(record) != parent) return;
+    if (sequence != 0 && U16(raw, 16) != sequence) return;
+    // The name, and so the parent, may sit in an extension record.
+    const auto record = ParseFullRecord(raw, recordNumber);
+    if (!record || ParentRecordOf(*record) != parent) return;
 
     EntryRecord folder;
     folder.id = recordNumber;
@@ -246,9 +235,9 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
     totals.folderCount += 1;
     host.AddEntry(folder, EntryName(node, entry));
     host.UpdateEntryCounter(totals.entryCount);
-    AddKnownFolder(recordNumber, {U16(record, 16), true, false});
+    AddKnownFolder(recordNumber, {record->sequence, true, false});
     MarkVisited(recordNumber, kHandled);
-    if (depth + 1 < kMaxFolderDepth) WalkFolder(host, recordNumber, record, depth + 1);
+    if (depth + 1 < kMaxFolderDepth) WalkFolder(host, recordNumber, *record, depth + 1);
 }
 
 void CNtfsScanner::FindRootChildren(ProcessHost& host) {
@@ -261,14 +250,16 @@ void CNtfsScanner::FindRootChildren(ProcessHost& host) {
             if (!host.PumpWaitingMessages() || app.m_bAbort) break;
         }
         if (VisitState(i) != kUnvisited) continue;
-        RecordBuffer record;
-        if (!ReadRecord(i, record) || GetParentRecord(record) != rootRecord) continue;
-        if (!AddEntryFromRecord(host, i, rootRecord, &record)) continue;
+        RecordBuffer raw;
+        if (!ReadRecord(i, raw)) continue;
+        const auto record = ParseFullRecord(raw, i);
+        if (!record || ParentRecordOf(*record) != rootRecord) continue;
+        if (!AddPreparedEntry(host, PrepareEntry(i, *record), rootRecord)) continue;
         MarkVisited(i, kHandled);  // so that the second pass does not add it again
-        const uint8_t flags = RecordFlags(record);
+        const uint8_t flags = uint8_t(record->flags);
         if (flags == kRecordDeletedFolder || flags == kRecordFolder) {
-            AddKnownFolder(i, {U16(record, 16), flags == kRecordFolder, false});
-            WalkFolder(host, i, record, 1);
+            AddKnownFolder(i, {record->sequence, flags == kRecordFolder, false});
+            WalkFolder(host, i, *record, 1);
         }
     }
 }

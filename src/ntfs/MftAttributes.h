@@ -1,7 +1,7 @@
 #pragma once
-// What one MFT record says: where its data or its folder index
-// is, its name, its parent folder, its size and its times. Every offset is
-// taken from the record and checked against the record's end.
+// The framing of an MFT record: its signature, its size, its flags and the
+// update sequence that protects its sector ends. What the record says (its
+// attributes) is read by MftRecord.h, the one reader of them.
 
 #include <array>
 #include <cstdint>
@@ -31,9 +31,6 @@ inline constexpr uint32_t kAttrIndexAllocation = 0xA0;
 inline constexpr uint32_t kAttrBitmap = 0xB0;
 inline constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
 
-inline constexpr uint8_t kKindFolder = 0x10;
-inline constexpr uint8_t kKindFile = 0x20;
-
 // Record flag byte (offset 22).
 inline constexpr uint8_t kRecordDeletedFile = 0;
 inline constexpr uint8_t kRecordFile = 1;
@@ -54,53 +51,5 @@ bool ApplyFixup(std::span<uint8_t> record);
 // The same for any multi-sector structure (index buffers): the array's
 // place and length are read from bytes 4 to 7.
 void ApplyUpdateSequence(std::span<uint8_t> block, size_t arrayOffset);
-
-// Where a record's content is, as found by the locators.
-struct AttributeLocation {
-    uint32_t position = 0;   // resident data: the data attribute; resident index: its first entry;
-                             // otherwise the mapping pairs; 0 = only in extension records
-    uint32_t end = 0;        // end of the attribute that holds `position`
-    uint8_t resident = 0;    // content inside the record
-    uint8_t kind = 0;        // kKindFolder or kKindFile
-    uint32_t rootEntries = 0;  // index root entries beside an index allocation, else 0
-    uint32_t rootEnd = 0;
-    uint8_t compressed = 0;  // standard information marks the file compressed
-    uint8_t hasAttributeList = 0;
-    uint32_t indexBlockSize = 0;  // from the index root; 0 when there is none
-    uint32_t residentSize = 0;    // resident data: its length
-};
-
-// The file locator: stops at the first data, index root or index allocation.
-std::optional<AttributeLocation> LocateFileContent(Bytes record);
-// The folder locator: passes over data and looks only for the index.
-std::optional<AttributeLocation> LocateIndex(Bytes record);
-
-// The first name that is not a DOS-only name, else the last DOS name;
-// a name that runs past the record is cut at its end.
-std::optional<std::u16string> GetFileName(Bytes record);
-// The parent folder of the first name; the root (5) when there is none.
-uint32_t GetParentRecord(Bytes record);
-// The initialized size of the first data attribute (64 bits); 0 when the
-// record holds none.
-uint64_t GetDataSize(Bytes record);
-
-struct StandardTimes {
-    uint64_t created = 0;
-    uint64_t modified = 0;
-    uint64_t mftChanged = 0;
-};
-StandardTimes GetStandardTimes(Bytes record);
-
-// Where the content of an attribute is (the attribute list, the MFT's bitmap).
-struct AttributePlace {
-    bool resident = false;
-    size_t contentStart = 0;  // resident: the list itself
-    size_t contentLength = 0;
-    size_t pairsStart = 0;    // non-resident: its mapping pairs
-    size_t attributeEnd = 0;
-    uint64_t dataSize = 0;    // non-resident: bytes of data
-};
-// The first attribute of `type` in the record.
-std::optional<AttributePlace> FindAttribute(Bytes record, uint32_t type);
 
 }  // namespace tamsire::ntfs

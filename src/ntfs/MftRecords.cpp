@@ -197,37 +197,12 @@ std::optional<ntfs::MftRecord> CNtfsScanner::ReadMftRecord(uint32_t recordNumber
     return ParseFullRecord(record, recordNumber);
 }
 
-std::vector<uint8_t> CNtfsScanner::ReadAttributeData(const RecordBuffer& record, const AttributePlace& place,
-                                                     uint64_t maxBytes) {
-    std::vector<uint8_t> data;
-    if (place.resident) {
-        const size_t length = size_t(std::min<uint64_t>(place.contentLength, maxBytes));
-        data.assign(record.begin() + place.contentStart, record.begin() + place.contentStart + length);
-        return data;
-    }
-    std::vector<NtfsRunRecord> runs;
-    size_t position = place.pairsStart;
-    DecodeRuns(Bytes(record).first(place.attributeEnd), position, sectorsPerCluster, runs);
-    const uint64_t wanted = std::min(place.dataSize, maxBytes);
-    for (const RunExtent& e : ResolveRuns(runs, sectorsPerCluster)) {
-        if (data.size() >= wanted) break;
-        const uint64_t sectors = std::min<uint64_t>(e.length, (wanted - data.size() + kUnitBytes - 1) / kUnitBytes);
-        const size_t at = data.size();
-        data.resize(at + sectors * kUnitBytes);
-        if (e.hole || !ReadVolume(indexWindow_, e.startSector, data.data() + at, sectors, 0)) {
-            data.resize(at);
-            break;
-        }
-    }
-    if (data.size() > wanted) data.resize(wanted);
-    return data;
-}
-
 void CNtfsScanner::LoadMftBitmap(const RecordBuffer& recordZero) {
     mftBitmap_.clear();
-    const auto place = FindAttribute(recordZero, kAttrBitmap);
-    if (!place) return;
-    mftBitmap_ = ReadAttributeData(recordZero, *place, (uint64_t(recordCount_) + 7) / 8);
+    const auto record = ParseRecord(recordZero, 0);
+    const RecordAttribute* bitmap = record ? record->Find(kAttrBitmap) : nullptr;
+    if (!bitmap) return;
+    mftBitmap_ = ReadAttributeValue(*bitmap, (uint64_t(recordCount_) + 7) / 8);
 }
 
 bool CNtfsScanner::BitmapSaysInUse(uint32_t recordNumber) const {
@@ -235,13 +210,31 @@ bool CNtfsScanner::BitmapSaysInUse(uint32_t recordNumber) const {
     return byte < mftBitmap_.size() && (mftBitmap_[byte] >> (recordNumber % 8)) & 1;
 }
 
-std::vector<uint32_t> CNtfsScanner::GetExtensionRecords(const RecordBuffer& record, uint32_t attributeType) {
+namespace {
+
+// Appends the runs of `data` (counted in clusters by the record reader) in
+// sectors, as the record map counts them; the sectors they take, or
+// nothing when a run is too long to count so.
+std::optional<uint64_t> AppendRunsInSectors(const RecordAttribute& data, uint32_t sectorsPerCluster,
+                                            std::vector<NtfsRunRecord>& runs) {
+    uint64_t total = 0;
+    for (NtfsRunRecord run : data.runs) {
+        const uint64_t sectors = uint64_t(run.length) * sectorsPerCluster;
+        if (sectors > UINT32_MAX) return std::nullopt;
+        run.length = uint32_t(sectors);
+        runs.push_back(run);
+        total += sectors;
+    }
+    return total;
+}
+
+}  // namespace
+
+std::vector<uint32_t> CNtfsScanner::GetExtensionRecords(const MftRecord& record, uint32_t attributeType) {
     std::vector<uint32_t> result;
-    const auto place = FindAttribute(record, kAttrList);
-    if (!place) return result;
-
-    const std::vector<uint8_t> data = ReadAttributeData(record, *place, kMaxAttributeListBytes);
-
+    const RecordAttribute* list = record.Find(kAttrList);
+    if (!list) return result;
+    const std::vector<uint8_t> data = ReadAttributeValue(*list, kMaxAttributeListBytes);
     for (const AttributeListEntry& entry : ParseAttributeList(data)) {
         if (entry.type != attributeType || entry.holder.record > UINT32_MAX) continue;
         if (attributeType == kAttrData && entry.nameLength != 0) continue;  // a named stream
@@ -260,33 +253,38 @@ bool CNtfsScanner::LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vec
     if (!ReadVolume(mftWindow_, recordZeroSector, base.data(), UnitsPerRecord(), UnitsPerRecord()) ||
         !ApplyFixup(base))
         return false;
-    const auto loc = LocateFileContent(base);
-    if (!loc) return false;
-    if (loc->position != 0 && !loc->resident && loc->kind == kKindFile) {
-        size_t position = loc->position;
-        length = DecodeRuns(Bytes(base).first(loc->end), position, sectorsPerCluster, runs);
+    const auto record = ParseRecord(base, 0);
+    if (!record) return false;
+    const RecordAttribute* data = record->Find(kAttrData);
+    if (data && data->nonResident) {
+        const auto sectors = AppendRunsInSectors(*data, sectorsPerCluster, runs);
+        if (!sectors) runs.clear();
+        length = sectors.value_or(0);
     }
     if (!runs.empty()) recordZero_ = base;
-    if (!loc->hasAttributeList || runs.empty()) return !runs.empty();
+    if (!record->hasAttributeList || runs.empty()) return !runs.empty();
 
     // The rest of $MFT's data lives in extension records, which are found
     // through the runs known so far.
-    for (uint32_t extension : GetExtensionRecords(base, kAttrData)) {
+    for (uint32_t extension : GetExtensionRecords(*record, kAttrData)) {
         if (extension == 0) continue;  // record 0 itself, already decoded
         mftRuns = runs;
         mftLengthSectors = length;
         PrepareRecordMap();
-        RecordBuffer record;
-        if (!ReadRecord(extension, record)) {
+        RecordBuffer raw;
+        if (!ReadRecord(extension, raw)) {
             if (mirror) runs.clear();
             break;
         }
-        const auto part = LocateFileContent(record);
-        if (!part || part->position == 0 || part->resident) break;
-        size_t position = part->position;
-        const uint64_t more = DecodeRuns(Bytes(record).first(part->end), position, sectorsPerCluster, runs);
-        if (runs.empty()) break;
-        length += more;
+        const auto part = ParseRecord(raw, extension);
+        const RecordAttribute* piece = part ? part->Find(kAttrData) : nullptr;
+        if (!piece || !piece->nonResident) break;
+        const auto more = AppendRunsInSectors(*piece, sectorsPerCluster, runs);
+        if (!more) {
+            runs.clear();
+            break;
+        }
+        length += *more;
     }
     if (runs.empty()) length = 0;
     return !runs.empty();

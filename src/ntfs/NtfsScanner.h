@@ -94,7 +94,7 @@ public:
 
     // --- The scan (IndexWalk.cpp, DeletedEntries.cpp) ---
     void RunNtfsScan(ProcessHost& host);
-    void WalkFolder(ProcessHost& host, uint32_t recordNumber, const RecordBuffer& record, int depth);
+    void WalkFolder(ProcessHost& host, uint32_t recordNumber, const ntfs::MftRecord& record, int depth);
     void AddIndexEntries(ProcessHost& host, ntfs::Bytes node, size_t firstEntry, size_t bound, int depth);
     void FindRootChildren(ProcessHost& host);
 
@@ -117,7 +117,7 @@ public:
     // Record numbers of the extension records that hold `attributeType`
     // (0x80 unnamed data, 0xA0 index allocation) of a record with an
     // attribute list, in list order.
-    std::vector<uint32_t> GetExtensionRecords(const RecordBuffer& record, uint32_t attributeType);
+    std::vector<uint32_t> GetExtensionRecords(const ntfs::MftRecord& record, uint32_t attributeType);
 
     // The unnamed data of a deleted file as the second pass read it: enough
     // to work out its condition without reading and parsing its record a
@@ -193,8 +193,6 @@ private:
         uint64_t sectors = 0;
     };
     bool ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead);
-    std::vector<uint8_t> ReadAttributeData(const RecordBuffer& record, const ntfs::AttributePlace& place,
-                                           uint64_t maxBytes);
     uint32_t UnitsPerRecord() const { return recordBytes / ntfs::kUnitBytes; }
     void LoadMftBitmap(const RecordBuffer& recordZero);
     // The MFT's own bitmap says the record is in use (false when unknown).

@@ -2,6 +2,7 @@
 
 #include "SyntheticNtfs.h"
 #include "ntfs/MftAttributes.h"
+#include "ntfs/MftRecord.h"
 
 namespace tamsire::ntfs {
 namespace {
@@ -38,93 +39,117 @@ TEST(ApplyFixup, RestoresSectorEndsAndRefusesOtherBuffers) {
     other = raw;
     other[0] = 'B';
     EXPECT_FALSE(ApplyFixup(other));
-    EXPECT_FALSE(GetFileName(other).has_value());
-    EXPECT_FALSE(LocateFileContent(other).has_value());
+    EXPECT_FALSE(ParseRecord(other, 0).has_value());
 }
 
-TEST(LocateFileContent, ResidentAndNonResidentData) {
+TEST(ParseRecord, ResidentAndNonResidentData) {
     RecordBuilder resident(1);
     resident.StandardInfo().FileName(5, u"small").ResidentData(101);
-    const RecordBuffer r = Fixed(resident);
-    auto loc = LocateFileContent(r);
-    ASSERT_TRUE(loc);
-    EXPECT_EQ(loc->resident, 1);
-    EXPECT_EQ(loc->kind, kKindFile);
-    EXPECT_EQ(loc->residentSize, 101u);
+    const auto r = ParseRecord(Fixed(resident), 40);
+    ASSERT_TRUE(r);
+    const RecordAttribute* data = r->Find(kAttrData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->nonResident);
+    EXPECT_EQ(data->content.size(), 101u);
+    EXPECT_EQ(r->DataSize(), 101u);
+    EXPECT_FALSE(r->IsFolder());
 
     // A deleted 5 GiB file keeps its full 64-bit size.
     RecordBuilder big(0);
     big.StandardInfo().FileName(5, u"big.iso").NonResidentData({{100, 10}}, 5ull << 30);
-    const RecordBuffer b = Fixed(big);
-    loc = LocateFileContent(b);
-    ASSERT_TRUE(loc);
-    EXPECT_EQ(loc->resident, 0);
-    EXPECT_EQ(b[loc->position], 0x11);  // the mapping pairs' first header
-    EXPECT_EQ(GetDataSize(b), 5ull << 30);
+    const auto b = ParseRecord(Fixed(big), 41);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->InUse());
+    data = b->Find(kAttrData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->nonResident);
+    ASSERT_EQ(data->runs.size(), 1u);
+    EXPECT_EQ(data->runs[0].length, 10u);  // clusters
+    EXPECT_EQ(data->runs[0].offset, 100u);
+    EXPECT_EQ(b->DataSize(), 5ull << 30);
 }
 
-TEST(LocateIndex, ResidentRootOrAllocationWithRootEntries) {
+TEST(ParseRecord, ResidentRootOrAllocationWithRootEntries) {
     const auto entries = IndexEntries({{40, 1, 5, u"child", 1, true}});
+    // The first entry of an index root's node: 16 bytes of root header,
+    // then the node header's offset to its entries.
+    auto firstEntry = [](const RecordAttribute& root) {
+        return U32(root.content, 16 + U32(root.content, 16));
+    };
     RecordBuilder small(3);
     small.StandardInfo().FileName(5, u"dir", 1, 0x10000000).IndexRoot(entries, 4096, false);
-    const RecordBuffer s = Fixed(small);
-    auto loc = LocateIndex(s);
-    ASSERT_TRUE(loc);
-    EXPECT_EQ(loc->resident, 1);
-    EXPECT_EQ(loc->kind, kKindFolder);
-    EXPECT_EQ(U32(s, loc->position), 40u);  // the first entry
+    const auto s = ParseRecord(Fixed(small), 42);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->IsFolder());
+    const RecordAttribute* root = s->Find(kAttrIndexRoot, u"$I30");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(firstEntry(*root), 40u);
+    EXPECT_TRUE(s->Pieces(kAttrIndexAllocation, u"$I30").empty());
 
     RecordBuilder large(3);
     large.StandardInfo().FileName(5, u"dir", 1, 0x10000000).IndexRoot(entries, 2048, false).IndexAllocation({{300, 8}}, 4096);
-    const RecordBuffer l = Fixed(large);
-    loc = LocateIndex(l);
-    ASSERT_TRUE(loc);
-    EXPECT_EQ(loc->resident, 0);
-    EXPECT_EQ(loc->indexBlockSize, 2048u);
-    EXPECT_NE(loc->rootEntries, 0);
-    EXPECT_EQ(U32(l, loc->rootEntries), 40u);
+    const auto l = ParseRecord(Fixed(large), 43);
+    ASSERT_TRUE(l);
+    root = l->Find(kAttrIndexRoot, u"$I30");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(U32(root->content, 8), 2048u);  // index buffer size
+    EXPECT_EQ(firstEntry(*root), 40u);
+    const auto pieces = l->Pieces(kAttrIndexAllocation, u"$I30");
+    ASSERT_EQ(pieces.size(), 1u);
+    ASSERT_EQ(pieces[0]->runs.size(), 1u);
+    EXPECT_EQ(pieces[0]->runs[0].length, 8u);
 
-    // An attribute list and no index in the record: a folder with no position.
+    // An attribute list and no index in the record: the index is in the
+    // extension records the list names.
     RecordBuilder listed(3);
     listed.StandardInfo().AttributeList({{0x90, 50}, {0xA0, 51}}).FileName(5, u"dir", 1, 0x10000000);
-    const RecordBuffer a = Fixed(listed);
-    loc = LocateIndex(a);
-    ASSERT_TRUE(loc);
-    EXPECT_EQ(loc->position, 0);
-    EXPECT_EQ(loc->hasAttributeList, 1);
+    const auto a = ParseRecord(Fixed(listed), 44);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->hasAttributeList);
+    EXPECT_EQ(a->Find(kAttrIndexRoot, u"$I30"), nullptr);
+    const RecordAttribute* list = a->Find(kAttrList);
+    ASSERT_NE(list, nullptr);
+    const auto listEntries = ParseAttributeList(list->content);
+    ASSERT_EQ(listEntries.size(), 2u);
+    EXPECT_EQ(listEntries[1].type, kAttrIndexAllocation);
+    EXPECT_EQ(listEntries[1].holder.record, 51u);
 }
 
 TEST(MftAttributes, CompressedFlagFromStandardInformation) {
     for (uint32_t flags : {0x0800u, 0x0900u, 0x0A20u}) {
         RecordBuilder b(1);
         b.StandardInfo(0, 0, 0, flags).FileName(5, u"c").ResidentData(1);
-        EXPECT_EQ(LocateFileContent(Fixed(b))->compressed, 1) << std::hex << flags;
+        const auto r = ParseRecord(Fixed(b), 45);
+        ASSERT_TRUE(r && r->Standard());
+        EXPECT_NE(r->Standard()->fileAttributes & 0x0800, 0u) << std::hex << flags;
     }
     RecordBuilder plain(1);
     plain.StandardInfo(0, 0, 0, 0x20).FileName(5, u"c").ResidentData(1);
-    EXPECT_EQ(LocateFileContent(Fixed(plain))->compressed, 0);
+    EXPECT_EQ(ParseRecord(Fixed(plain), 46)->Standard()->fileAttributes & 0x0800, 0u);
 }
 
-TEST(GetFileName, PrefersLongNamesAndFallsBackToDos) {
+TEST(PreferredName, PrefersLongNamesAndFallsBackToDos) {
     RecordBuilder both(1);
     both.StandardInfo().FileName(7, u"LONGNA~1.TXT", 2).FileName(7, u"long name.txt", 1).ResidentData(1);
-    const RecordBuffer b = Fixed(both);
-    EXPECT_EQ(GetFileName(b), u"long name.txt");
-    EXPECT_EQ(GetParentRecord(b), 7u);
+    const auto b = ParseRecord(Fixed(both), 47);
+    ASSERT_TRUE(b && b->PreferredName());
+    EXPECT_EQ(b->PreferredName()->name, u"long name.txt");
+    EXPECT_EQ(b->PreferredName()->parent.record, 7u);
 
     RecordBuilder posix(1);
     posix.StandardInfo().FileName(9, u"Case.Sensitive", 0).ResidentData(1);
-    EXPECT_EQ(GetFileName(Fixed(posix)), u"Case.Sensitive");
+    EXPECT_EQ(ParseRecord(Fixed(posix), 48)->PreferredName()->name, u"Case.Sensitive");
 
     RecordBuilder dos(1);
     dos.StandardInfo().FileName(9, u"ONLYDOS.TXT", 2).ResidentData(1);
-    EXPECT_EQ(GetFileName(Fixed(dos)), u"ONLYDOS.TXT");
+    EXPECT_EQ(ParseRecord(Fixed(dos), 49)->PreferredName()->name, u"ONLYDOS.TXT");
 
     RecordBuilder none(1);
     none.StandardInfo().ResidentData(1);
-    const RecordBuffer n = Fixed(none);
-    EXPECT_FALSE(GetFileName(n).has_value());
-    EXPECT_EQ(GetParentRecord(n), 5u);
+    const auto n = ParseRecord(Fixed(none), 50);
+    ASSERT_TRUE(n);
+    EXPECT_FALSE(n->PreferredName().has_value());
+    EXPECT_TRUE(n->FileNames().empty());
 }
 
 TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
@@ -138,10 +163,11 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     PutLe(&r[56 + 96 + 4], 400, 4);
     r[nameAttr + 24 + 64] = 255;
     ASSERT_TRUE(ApplyFixup(r));
-    const auto name = GetFileName(r);
-    ASSERT_TRUE(name);
-    EXPECT_LT(name->size(), 255u);
-    EXPECT_EQ(name->substr(0, 8), u"abcdefgh");
+    const auto cut = ParseRecord(r, 51);
+    ASSERT_TRUE(cut && cut->PreferredName());
+    const std::u16string name = cut->PreferredName()->name;
+    EXPECT_LT(name.size(), 255u);
+    EXPECT_EQ(name.substr(0, 8), u"abcdefgh");
 
     // An attribute of length 0 ends the walk.
     RecordBuilder zero(1);
@@ -149,8 +175,10 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     RecordBuffer z = Built(zero);
     PutLe(&z[56 + 96], 0x40, 4);  // type, and length 0
     ASSERT_TRUE(ApplyFixup(z));
-    EXPECT_FALSE(GetFileName(z).has_value());
-    EXPECT_FALSE(LocateFileContent(z).has_value());
+    const auto ended = ParseRecord(z, 52);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->PreferredName().has_value());
+    EXPECT_EQ(ended->Find(kAttrData), nullptr);
 
     // A first-attribute offset past the record.
     RecordBuilder off(1);
@@ -158,17 +186,20 @@ TEST(MftAttributes, DamagedRecordsEndTheWalkWithoutReadingPastTheRecord) {
     RecordBuffer o = Built(off);
     PutLe(&o[20], 1020, 2);
     ASSERT_TRUE(ApplyFixup(o));
-    EXPECT_FALSE(LocateFileContent(o).has_value());
-    EXPECT_EQ(GetStandardTimes(o).created, 0u);
+    const auto outside = ParseRecord(o, 53);
+    ASSERT_TRUE(outside);
+    EXPECT_TRUE(outside->attributes.empty());
+    EXPECT_FALSE(outside->Standard().has_value());
 }
 
-TEST(GetStandardTimes, ReadsCreationModificationAndMftChange) {
+TEST(Standard, ReadsCreationModificationAndMftChange) {
     RecordBuilder b(1);
     b.StandardInfo(111, 222, 333).FileName(5, u"t").ResidentData(1);
-    const auto times = GetStandardTimes(Fixed(b));
-    EXPECT_EQ(times.created, 111u);
-    EXPECT_EQ(times.modified, 222u);
-    EXPECT_EQ(times.mftChanged, 333u);
+    const auto r = ParseRecord(Fixed(b), 54);
+    ASSERT_TRUE(r && r->Standard());
+    EXPECT_EQ(r->Standard()->created, 111u);
+    EXPECT_EQ(r->Standard()->modified, 222u);
+    EXPECT_EQ(r->Standard()->mftChanged, 333u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The one MFT record reader (ntfs/MftRecord) and the locators beside it
-// (ntfs/MftAttributes) on records of 1024 or 4096 bytes, with the attribute
-// list followed into extension records.
+// The one MFT record reader (ntfs/MftRecord) and the record framing beside
+// it (ntfs/MftAttributes) on records of 1024 or 4096 bytes, with the
+// attribute list followed into extension records and names taken from
+// emptied extension records.
 //
 // Input: byte 0 bit 0 picks the record size (clear 1024, set 4096); then
 // records of that size, the last one cut short or padded with zeros. The
@@ -25,13 +26,8 @@ namespace {
 void LocateAll(Bytes record) {
     (void)IsFileRecord(record);
     (void)IsFileRecordHeader(record.first(std::min<size_t>(record.size(), 48)));
-    (void)LocateFileContent(record);
-    (void)LocateIndex(record);
-    (void)GetFileName(record);
-    (void)GetParentRecord(record);
-    (void)GetDataSize(record);
-    (void)GetStandardTimes(record);
-    for (uint32_t type : {kAttrList, kAttrData, kAttrBitmap, kAttrIndexAllocation}) (void)FindAttribute(record, type);
+    (void)SalvageRemovedFileName(record, 1);
+    if (auto parsed = ParseRecord(record, 0)) (void)parsed->PreferredName();
 }
 
 void Use(const MftRecord& record) {

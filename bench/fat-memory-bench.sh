@@ -4,7 +4,10 @@
 # with a deleted 10 MB file (mtools), recovered with `tamsire recover --all`
 # straight from the image and from a saved scan. Prints the maximum
 # resident set size (/usr/bin/time -v) and wall time of each, and checks
-# that the file came back with the bytes written.
+# that the file came back with the bytes written. As root, with exfat-fuse,
+# the same for a sparse 600 GB exFAT image (32 KiB clusters) holding a
+# deleted file written around a kept one, so that its chain is gone and it
+# comes back from the free clusters after its first one.
 #
 #   bench/fat-memory-bench.sh
 #   BENCH_DIR=/tmp/tamsire-fat-memory-bench   where the image is kept (reused when present)
@@ -33,18 +36,46 @@ if [ ! -f "$img" ]; then
   mdel -i "$img" ::/loose.bin
 fi
 
-measure() { # measure LABEL ARGS...
-  local label=$1 out=$work/out
-  shift
+measure() { # measure LABEL EXPECTED RECOVERED_NAME ARGS...
+  local label=$1 expected=$2 name=$3 out=$work/out
+  shift 3
   rm -rf "$out"
   /usr/bin/time -v "$tamsire" recover "$@" --all --to "$out" >/dev/null 2>"$work/time.txt" || true
   local rss wall
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
   wall=$(awk '/Elapsed \(wall clock\)/ {print $NF}' "$work/time.txt")
-  if cmp -s "$data" "$out/Xoose.bin"; then ok="bytes as written"; else ok="BYTES DIFFER"; fi
-  printf '%-22s %8s KiB peak  %8s wall  %s\n' "$label" "$rss" "$wall" "$ok"
+  if cmp -s "$expected" "$out/$name"; then ok="bytes as written"; else ok="BYTES DIFFER"; fi
+  printf '%-24s %8s KiB peak  %8s wall  %s\n' "$label" "$rss" "$wall" "$ok"
 }
 
-measure "from the image" "$img"
+measure "FAT32 from the image" "$data" Xoose.bin "$img"
 "$tamsire" scan "$img" --save "$work/scan.DAT" >/dev/null 2>&1
-measure "from a saved scan" "$work/scan.DAT" --source "$img"
+measure "FAT32 from a saved scan" "$data" Xoose.bin "$work/scan.DAT" --source "$img"
+
+if [ "$(id -u)" != 0 ] || ! command -v mount.exfat-fuse >/dev/null || ! command -v mkfs.exfat >/dev/null; then
+  echo "exFAT part left out: it needs root, mkfs.exfat and exfat-fuse" >&2
+  exit 0
+fi
+ximg=$work/exfat-600g.img
+spread=$work/spread.bin
+if [ ! -f "$ximg" ]; then
+  mnt=$work/mnt
+  mkdir -p "$mnt"
+  head -c 300000 /dev/urandom > "$spread"
+  truncate -s 600G "$ximg"
+  mkfs.exfat -c 32K "$ximg" >/dev/null
+  loop=$(losetup -f --show "$ximg")
+  trap 'mountpoint -q "$mnt" && umount "$mnt"; losetup -d "$loop"' EXIT
+  mount.exfat-fuse "$loop" "$mnt"
+  head -c 98304 /dev/urandom > "$mnt/spacer.bin"
+  head -c 32768 /dev/urandom > "$mnt/keep.bin"
+  sync; umount "$mnt"; mount.exfat-fuse "$loop" "$mnt"
+  rm "$mnt/spacer.bin"
+  cp "$spread" "$mnt/spread.mov"  # starts in the hole, goes on after keep.bin
+  sync; umount "$mnt"; mount.exfat-fuse "$loop" "$mnt"
+  rm "$mnt/spread.mov"
+  sync; umount "$mnt"
+fi
+measure "exFAT from the image" "$spread" spread.mov "$ximg"
+"$tamsire" scan "$ximg" --save "$work/exfat-scan.DAT" >/dev/null 2>&1
+measure "exFAT from a saved scan" "$spread" spread.mov "$work/exfat-scan.DAT" --source "$ximg"

@@ -21,20 +21,34 @@ ExFatFileReader::ExFatFileReader(CExFatScanner& scanner) : scanner_(scanner), vo
     if (!volume_.HaveBitmap()) scanner_.LoadBitmap();
 }
 
-std::vector<uint32_t> ExFatFileReader::FreeClustersAfter(uint32_t first, uint64_t count) {
-    if (!freeListReady_) {
-        // Built once, on the first deleted file that needs it: each later
-        // file then costs a binary search, not a sweep of the bitmap.
-        freeListReady_ = true;
-        const uint64_t last = uint64_t(volume_.geometry.clusterCount) + 1;
-        for (uint64_t c = 2; c <= last; ++c)
-            if (!volume_.ClusterInUse(uint32_t(c)) && volume_.ClusterReadable(uint32_t(c)))
-                freeClusters_.push_back(uint32_t(c));
+uint32_t ExFatFileReader::NextFree(uint64_t from) {
+    const uint64_t last = uint64_t(volume_.geometry.clusterCount) + 1;
+    if (from < 2) from = 2;
+    if (fullBlocks_.empty()) fullBlocks_.assign(size_t((last - 1 + kBlockClusters - 1) / kBlockClusters), false);
+    uint64_t c = from;
+    while (c <= last) {
+        const size_t block = size_t((c - 2) / kBlockClusters);
+        const uint64_t blockStart = 2 + block * kBlockClusters;
+        const uint64_t blockEnd = std::min(blockStart + kBlockClusters, last + 1);
+        if (fullBlocks_[block]) {
+            c = blockEnd;
+            continue;
+        }
+        const bool wholeBlock = c == blockStart;
+        for (; c < blockEnd; ++c)
+            if (!volume_.ClusterInUse(uint32_t(c)) && volume_.ClusterReadable(uint32_t(c))) return uint32_t(c);
+        // Only a block looked at from its start is known to be full.
+        if (wholeBlock) fullBlocks_[block] = true;
     }
+    return 0;
+}
+
+std::vector<uint32_t> ExFatFileReader::FreeClustersAfter(uint32_t first, uint64_t count) {
+    // Found one by one in the bitmap: no list of every free cluster of the
+    // volume, only what the file needs.
     std::vector<uint32_t> found;
-    for (auto it = std::upper_bound(freeClusters_.begin(), freeClusters_.end(), first);
-         it != freeClusters_.end() && found.size() < count; ++it)
-        found.push_back(*it);
+    for (uint32_t c = NextFree(uint64_t(first) + 1); c != 0 && found.size() < count; c = NextFree(uint64_t(c) + 1))
+        found.push_back(c);
     return found;
 }
 

@@ -33,11 +33,15 @@ public:
 
 private:
     std::vector<uint32_t> FreeClustersAfter(uint32_t first, uint64_t count);
+    // The first free, readable cluster from `from` on; 0 when none is left.
+    uint32_t NextFree(uint64_t from);
 
     CExFatScanner& scanner_;
     exfat::ExFatVolume& volume_;
-    bool freeListReady_ = false;
-    std::vector<uint32_t> freeClusters_;  // ascending
+    // Blocks of kBlockClusters known to hold no free cluster: later files
+    // step over them instead of sweeping the bitmap again.
+    static constexpr uint64_t kBlockClusters = 4096;
+    std::vector<bool> fullBlocks_;
 };
 
 }  // namespace tamsire

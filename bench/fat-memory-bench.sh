@@ -13,9 +13,9 @@
 #   BENCH_DIR=/tmp/tamsire-fat-memory-bench   where the image is kept (reused when present)
 #   TAMSIRE=path      the tool to measure; by default a Release build is made in build-bench/
 #
-# The scan holds the FAT it reads (and both copies while it compares them);
-# recovery holds one window of the FAT and the clusters of the file it
-# writes, whatever the size of the volume.
+# The scan holds the copy of the FAT it reads (the other is compared with
+# it a block at a time); recovery from a saved scan holds one window of the
+# FAT and the clusters of the file it writes, whatever the volume's size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-/tmp/tamsire-fat-memory-bench}

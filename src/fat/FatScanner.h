@@ -79,7 +79,8 @@ public:
         uint32_t firstDifferentSector = 0;  // sectorsPerFat when identical
     };
     void SelectFat();
-    FatComparison CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2);
+    // Reads copy 1 whole into `copy1` and compares copy 2 with it as it goes.
+    FatComparison CompareFatCopies(std::vector<uint8_t>& copy1);
     uint32_t VerifyFatCopy(uint32_t firstSector, int copy);
     void LoadFat(uint8_t mode);
     // Sectors of a FAT copy that hold entries of this volume's clusters.

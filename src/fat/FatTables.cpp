@@ -62,10 +62,10 @@ void CFatScanner::SelectFat() {
         return;
     }
 
-    std::vector<uint8_t> copy1, copy2;
+    std::vector<uint8_t> copy1;
     host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON),
                        kLogInfo);
-    const FatComparison result = CompareFatCopies(copy1, copy2);
+    const FatComparison result = CompareFatCopies(copy1);
     if (result.identical) {
         host_->AddLogEntry(fattext::kComparingFatCopies, LoadString(IDS_PROCESS_COMPLETED),
                            fattext::kIdenticalCopies, kLogCompleted);
@@ -75,7 +75,6 @@ void CFatScanner::SelectFat() {
         return;
     }
     copy1 = {};
-    copy2 = {};
     host_->AddLogEntry(u"", LoadString(IDS_PROCESS_COMPLETED), fattext::kMismatchInFatCopies, kLogFailure);
 
     const uint32_t errors1 = VerifyFatCopy(result.firstDifferentSector, 1);
@@ -88,38 +87,38 @@ void CFatScanner::SelectFat() {
     LoadFat(errors1 > errors2 ? kLinkFatCopy2 : kLinkFatCopy1);
 }
 
-CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& copy1, std::vector<uint8_t>& copy2) {
+CFatScanner::FatComparison CFatScanner::CompareFatCopies(std::vector<uint8_t>& copy1) {
     // Only the part of each copy that holds entries of this volume's
     // clusters: a FAT sized far beyond its volume has nothing past it.
+    // Copy 1 is kept whole (it is the one used when the two agree); copy 2
+    // is compared with it block by block, so that a large FAT is held once.
     const uint32_t sectors = FatSectorsInUse();
     const size_t sectorBytes = bytesPerSector;
     const size_t bytes = size_t(sectors) * sectorBytes;
     copy1.assign(bytes, 0);
-    copy2.assign(bytes, 0);
+    std::vector<uint8_t> copy2(size_t(std::min(kBlockSectors, sectors)) * sectorBytes, 0);
     host_->BeginProgress(sectors / kBlockSectors, std::u16string(fattext::kComparingFatCopies));
     const uint64_t start1 = FatCopyOffset(1), start2 = FatCopyOffset(2);
+    FatComparison result;
+    result.firstDifferentSector = sectorsPerFat;
     uint32_t done = 0;
     while (done < sectors) {
         // Whole 64-sector blocks, then the rest in one read per copy.
         const uint32_t count = std::min(kBlockSectors, sectors - done);
         const uint64_t at = uint64_t(done) * sectorBytes;
         ReadOrZero(driveCode, start1 + at, copy1.data() + at, count * sectorBytes);
-        ReadOrZero(driveCode, start2 + at, copy2.data() + at, count * sectorBytes);
+        ReadOrZero(driveCode, start2 + at, copy2.data(), count * sectorBytes);
+        for (uint32_t s = 0; result.identical && s < count; ++s) {
+            if (std::memcmp(copy1.data() + at + size_t(s) * sectorBytes, copy2.data() + size_t(s) * sectorBytes,
+                            sectorBytes) != 0) {
+                result.identical = false;
+                result.firstDifferentSector = done + s;
+            }
+        }
         host_->StepProgress();
         done += count;
     }
     host_->EndProgress();
-
-    FatComparison result;
-    result.firstDifferentSector = sectorsPerFat;
-    for (uint32_t s = 0; s < sectors; ++s) {
-        const size_t at = size_t(s) * sectorBytes;
-        if (std::memcmp(copy1.data() + at, copy2.data() + at, sectorBytes) != 0) {
-            result.identical = false;
-            result.firstDifferentSector = s;
-            break;
-        }
-    }
     return result;
 }
 

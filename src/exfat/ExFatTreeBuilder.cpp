@@ -96,6 +96,12 @@ bool CExFatScanner::BuildTree() {
     // Deleted folders are looked at even when the walk listed nothing: a
     // root holding only existing files and deleted folders is no rarity.
     if ((totals.entryCount != 0 || !deferred_.empty()) && !host_->App().m_bAbort && !quitting_) WalkDeletedFolders();
+    // A readable volume always has its root, even with nothing else to show.
+    if (totals.entryCount == 0 && !quitting_) {
+        totals.entryCount = 1;
+        totals.folderCount += 1;
+        host_->CreateRootEntry();
+    }
     if (damagedSets > 0)
         host_->AddLogEntry(u"", FillText(LoadString(ids::kExFatDamagedSets), {FromUtf8(std::to_string(damagedSets))}),
                            u"", kLogFailure);

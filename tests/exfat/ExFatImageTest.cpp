@@ -160,5 +160,18 @@ TEST(ExFatImage, ScanFileRoundTripAndRecoveryFromIt) {
     EXPECT_EQ(files.at("docs/reports/2023/gone-deep.txt"), Repeated("deep and deleted", 5000));
 }
 
+// A fresh volume with nothing deleted on it shows its root and says so, as
+// FAT and NTFS volumes do, instead of failing.
+TEST(ExFatImage, EmptyVolumeShowsItsRoot) {
+    if (CaptureCommand("command -v mkfs.exfat").empty()) GTEST_SKIP() << "mkfs.exfat is not installed";
+    const std::string image = TempDir() + "/empty.img";
+    ASSERT_EQ(std::system(("truncate -s 8M '" + image + "' && mkfs.exfat '" + image + "' >/dev/null").c_str()), 0);
+    const CliResult result = RunCli("scan --tsv '" + image + "'");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    const auto lines = SplitText(result.out, '\n');
+    ASSERT_GE(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[1].rfind("0\t4294967295\tfolder\t0\t", 0), 0u) << result.out;
+}
+
 }  // namespace
 }  // namespace tamsire::test

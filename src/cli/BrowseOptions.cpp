@@ -82,12 +82,12 @@ void PrintFound(const EntryList& entries, const std::vector<size_t>& found, bool
         WriteTsv(stdout, entries, style, found);
         return;
     }
-    const auto paths = EntryPaths(entries);
+    EntryPathWalker paths(entries);
     for (size_t i : found) {
         const EntryRecord& r = entries[i];
         std::printf("%s %-6s %12" PRIu64 "  %s  /%s\n", r.deleted ? "D" : " ", r.IsFolder() ? "folder" : "file",
                     r.IsFolder() ? uint64_t(0) : r.size, FormatDate(r, DateColumn::Modified, style).c_str(),
-                    paths[i].c_str());
+                    paths.PathOf(i).c_str());
     }
 }
 

@@ -18,61 +18,105 @@ const char* ConditionKeyword(FileCondition condition) {
 }
 
 std::string EscapeTsv(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\\': out += "\\\\"; break;
-            default: out += c;
+            default:
+                if (byte < 0x20 || byte == 0x7F || c == '/') {
+                    out += "\\x";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 15];
+                } else {
+                    out += c;
+                }
         }
     }
     return out;
 }
 
-std::vector<std::string> EntryPaths(const EntryList& entries) {
+EntryPathWalker::EntryPathWalker(const EntryList& entries) : entries_(entries) {
     const size_t n = entries.Size();
-    std::vector<std::string> paths(n);
-    std::vector<uint8_t> state(n, 0);  // 0 unknown, 1 in progress, 2 done
+    parent_.assign(n, kNone);
+    depth_.assign(n, 0);
+    // Each record's place in the path tree, worked out once: walk up to a
+    // record already placed, then place the records met on the way.
+    std::vector<uint8_t> state(n, 0);  // 0 unknown, 1 on the walk under way, 2 placed
     std::vector<size_t> chain;
     for (size_t start = 0; start < n; ++start) {
-        // Walk up to a record whose path is known, then fill the chain back down.
         chain.clear();
         size_t at = start;
-        while (at != EntryList::npos && state[at] == 0) {
+        while (at != kNone && state[at] == 0) {
             state[at] = 1;
             chain.push_back(at);
-            at = (at == 0) ? EntryList::npos : entries.FindFolderById(entries[at].parentId);
+            at = (at == 0) ? kNone : entries.FindFolderById(entries[at].parentId);
         }
-        // `at` is npos (top reached) or a record already done or on this chain (a cycle).
-        std::string base = (at != EntryList::npos && state[at] == 2) ? paths[at] : std::string();
+        // `at` is kNone (top reached), a placed record, or one on this walk
+        // (a ring, cut here: the last record met starts its own path).
+        size_t above = (at != kNone && state[at] == 2) ? at : kNone;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const size_t i = *it;
-            if (i == 0) {
-                paths[i].clear();
-            } else {
-                const std::string name = EscapeTsv(ToUtf8(entries[i].name));
-                paths[i] = base.empty() ? name : base + "/" + name;
-            }
-            state[i] = 2;
-            base = paths[i];
+            parent_[*it] = above;
+            depth_[*it] = above == kNone ? 0 : depth_[above] + 1;
+            state[*it] = 2;
+            above = *it;
         }
     }
+}
+
+void EntryPathWalker::Push(size_t record) {
+    if (record != 0) {  // the root adds nothing to the paths below it
+        if (!current_.empty()) current_ += '/';
+        current_ += EscapeTsv(ToUtf8(entries_[record].name));
+    }
+    stack_.push_back(record);
+    lengths_.push_back(current_.size());
+}
+
+void EntryPathWalker::MoveTo(size_t record) {
+    // Climb to the nearest record already on the stack, then come down again.
+    climb_.clear();
+    size_t at = record;
+    while (at != kNone && !(depth_[at] < stack_.size() && stack_[depth_[at]] == at)) {
+        climb_.push_back(at);
+        at = parent_[at];
+    }
+    const size_t keep = at == kNone ? 0 : size_t(depth_[at]) + 1;
+    stack_.resize(keep);
+    lengths_.resize(keep);
+    current_.resize(keep == 0 ? 0 : lengths_.back());
+    for (auto it = climb_.rbegin(); it != climb_.rend(); ++it) Push(*it);
+}
+
+const std::string& EntryPathWalker::PathOf(size_t index) {
+    MoveTo(index);
+    return current_;
+}
+
+std::vector<std::string> EntryPaths(const EntryList& entries) {
+    EntryPathWalker walker(entries);
+    std::vector<std::string> paths(entries.Size());
+    for (size_t i = 0; i < paths.size(); ++i) paths[i] = walker.PathOf(i);
     return paths;
 }
 
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style, const std::vector<size_t>& which) {
-    const std::vector<std::string> paths = EntryPaths(entries);
+    EntryPathWalker walker(entries);
     std::fputs("id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\tcondition\n", out);
     for (size_t i : which) {
         const EntryRecord& r = entries[i];
-        std::fprintf(out, "%" PRIu32 "\t%" PRIu32 "\t%s\t%u\t%" PRIu64 "\t%" PRIu32 "\t%s\t%s\t%s\t%s\t%s\n", r.id,
-                     r.parentId, r.IsFolder() ? "folder" : "file", unsigned(r.deleted), r.IsFolder() ? 0 : r.size,
+        std::fprintf(out, "%" PRIu32 "\t%" PRIu32 "\t%s\t%u\t%" PRIu64 "\t%" PRIu32 "\t%s\t%s\t%s\t", r.id, r.parentId,
+                     r.IsFolder() ? "folder" : "file", unsigned(r.deleted), r.IsFolder() ? 0 : r.size,
                      DisplayedFileId(r, style), FormatDate(r, DateColumn::Modified, style).c_str(),
                      FormatDate(r, DateColumn::Created, style).c_str(),
-                     FormatDate(r, DateColumn::Accessed, style).c_str(), paths[i].c_str(),
-                     ConditionKeyword(r.condition));
+                     FormatDate(r, DateColumn::Accessed, style).c_str());
+        const std::string& path = walker.PathOf(i);
+        std::fwrite(path.data(), 1, path.size(), out);
+        std::fprintf(out, "\t%s\n", ConditionKeyword(r.condition));
     }
 }
 

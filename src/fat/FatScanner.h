@@ -89,6 +89,11 @@ public:
     // --- Tree ---
     bool BuildTree();
     std::vector<uint32_t> ClusterChain(uint32_t start);
+    // The clusters of a directory from `start` (only `start` for a deleted
+    // one, whose chain is gone from the FAT), leaving out every cluster an
+    // earlier directory of this scan took: a directory cluster is walked
+    // once per scan, however many cross-linked chains lead to it.
+    std::vector<uint32_t> DirectoryChain(uint32_t start, bool firstClusterOnly);
     int ClassifyEntry(std::span<const uint8_t> entry);
     bool MakeEntry(std::span<const uint8_t> data, uint32_t offset, EntryRecord& record, uint32_t previousCluster,
                    std::u16string& name);
@@ -139,6 +144,7 @@ private:
     ProcessHost* host_ = nullptr;  // the host of the running scan; not owned
     std::vector<uint8_t> rootArea_;      // FAT12/16 fixed root, read once
     std::vector<uint8_t> previousTail_;  // last sectors of a previous cluster (long names)
+    std::vector<bool> walkedDirClusters_;  // per cluster number: taken by a directory walked in this scan
     bool quitting_ = false;
 };
 

@@ -50,25 +50,32 @@ bool FatEntryValue(std::span<const uint8_t> fat, uint8_t fatType, uint32_t clust
 }
 
 std::vector<uint32_t> FatClusterChain(std::span<const uint8_t> fat, const FatGeometry& geometry, uint32_t start,
-                                      size_t maxClusters, const std::function<void()>& cut) {
+                                      size_t maxClusters, const std::function<void()>& cut,
+                                      std::vector<bool>* taken) {
     return FatClusterChain(
         [&](uint32_t c, uint32_t& next) { return FatEntryValue(fat, geometry.fatType, c, next); }, geometry, start,
-        maxClusters, cut);
+        maxClusters, cut, taken);
 }
 
 std::vector<uint32_t> FatClusterChain(const FatNextCluster& nextOf, const FatGeometry& geometry, uint32_t start,
-                                      size_t maxClusters, const std::function<void()>& cut) {
+                                      size_t maxClusters, const std::function<void()>& cut,
+                                      std::vector<bool>* taken) {
     const uint32_t endMark = geometry.EndOfChainMark();
     std::vector<uint32_t> chain;
-    std::unordered_set<uint32_t> seen;  // loop guard: O(1) per step
+    std::unordered_set<uint32_t> seen;  // loop guard: O(1) per step (the taken flags are one too)
     uint32_t c = start;
     while (c < endMark && geometry.IsDataCluster(c)) {
-        if (!seen.insert(c).second) break;  // the FAT loops back: the chain ends here
+        if (taken) {
+            if (c >= taken->size() || (*taken)[c]) break;  // taken before, or by this chain: it ends here
+        } else if (!seen.insert(c).second) {
+            break;  // the FAT loops back: the chain ends here
+        }
         if (chain.size() == maxClusters) {
             if (cut) cut();
             break;
         }
         chain.push_back(c);
+        if (taken) (*taken)[c] = true;
         uint32_t next = 0;
         if (!nextOf(c, next)) break;
         c = next;

@@ -32,13 +32,19 @@ using FatNextCluster = std::function<bool(uint32_t cluster, uint32_t& next)>;
 // The chain from `start` through `fat`, cut where it leaves the data
 // clusters, loops back on itself, ends, or reaches `maxClusters`.
 // `cut` (when given) is told about a chain cut at `maxClusters`.
+// With `taken` (one flag per cluster number), the chain also ends at a
+// cluster an earlier chain took, and takes the clusters it holds: chains
+// that run into each other (cross-linked on a damaged volume) then cost
+// their clusters once in all, however many of them share a tail.
 std::vector<uint32_t> FatClusterChain(std::span<const uint8_t> fat, const FatGeometry& geometry, uint32_t start,
                                       size_t maxClusters = kMaxChainClusters,
-                                      const std::function<void()>& cut = nullptr);
+                                      const std::function<void()>& cut = nullptr,
+                                      std::vector<bool>* taken = nullptr);
 // The same through any source of entries.
 std::vector<uint32_t> FatClusterChain(const FatNextCluster& next, const FatGeometry& geometry, uint32_t start,
                                       size_t maxClusters = kMaxChainClusters,
-                                      const std::function<void()>& cut = nullptr);
+                                      const std::function<void()>& cut = nullptr,
+                                      std::vector<bool>* taken = nullptr);
 
 // Reads the part in use of FAT copy `copy` (1-based) into `out`, block by
 // block. A block that cannot be read is read again sector by sector, and a

@@ -93,6 +93,7 @@ bool CFatScanner::BuildTree() {
     }
     deferredFolders.Clear();
     rootArea_ = {};
+    walkedDirClusters_ = {};
     host_->WriteEndRow();
     host_->EndProcess();
     return true;
@@ -117,7 +118,7 @@ void CFatScanner::WalkFixedRoot() {
 }
 
 void CFatScanner::WalkRootChain() {
-    const std::vector<uint32_t> chain = ClusterChain(rootCluster);
+    const std::vector<uint32_t> chain = DirectoryChain(rootCluster, false);
     std::vector<uint8_t> data;
     std::u16string name;
     uint32_t previous = 0;
@@ -153,7 +154,7 @@ void CFatScanner::WalkDirectory(uint32_t folderId, uint32_t firstCluster, bool d
         frame.deleted = isDeleted;
         // A deleted folder's chain is gone from the FAT: only its first
         // cluster can be trusted to be its own.
-        frame.chain = isDeleted ? std::vector<uint32_t>{cluster} : ClusterChain(cluster);
+        frame.chain = DirectoryChain(cluster, isDeleted != 0);
         return frame;
     };
     std::vector<DirFrame> stack;

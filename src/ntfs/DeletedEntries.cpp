@@ -4,7 +4,9 @@
 // placeholder "Folder N" inside "Lost Folder(s)".
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "NtfsScanner.h"
 #include "NtfsTexts.h"
@@ -210,37 +212,76 @@ void CNtfsScanner::AttachPendingFolders(ProcessHost& host) {
                IsPendingParent(node.parent, node.parentSequence) && IsPendingUnadded(node.parent);
     };
 
-    // First sweep: folders whose parent is in the tree, or gone for good.
-    size_t unadded = 0;
-    for (PendingNode& node : pendingFolders_) {
-        if (stopped()) return;
-        if (!waits(node))
-            AttachPendingFolder(host, node, node.parent);
+    // Sweeps in list order: each adds the folders that no longer wait, a
+    // folder whose parent came in earlier in the same sweep included. Parents
+    // that wait on each other in a ring never get there; when a sweep adds
+    // nothing the first of them goes straight under "Lost Folder(s)", which
+    // lets the rest of its ring follow.
+    //
+    // A waiting folder is filed under the record it waits for and looked at
+    // again only when that record is attached or made a known folder, the
+    // only changes that end a wait; the folders ready to go are kept in list
+    // order. So a sweep visits only what it adds, and a chain listed child
+    // first costs its length, not its length squared.
+    const size_t count = pendingFolders_.size();
+    std::unordered_map<uint32_t, std::vector<size_t>> waiting;  // parent record -> positions waiting for it
+    std::set<size_t> ready;
+    for (size_t i = 0; i < count; ++i) {
+        if (waits(pendingFolders_[i]))
+            waiting[pendingFolders_[i].parent].push_back(i);
         else
-            ++unadded;
+            ready.insert(i);
     }
+    auto release = [&](uint32_t record) {
+        const auto it = waiting.find(record);
+        if (it == waiting.end()) return;
+        ready.insert(it->second.begin(), it->second.end());
+        waiting.erase(it);
+    };
+    auto attach = [&](size_t position, uint32_t parentId) {
+        PendingNode& node = pendingFolders_[position];
+        const bool parentWasKnown = IsKnownFolder(node.parent);
+        const bool lostWasThere = lostRootCreated != 0;
+        const uint32_t firstStale = nextStalePlaceholderId_;
+        AttachPendingFolder(host, node, parentId);
+        release(node.record);
+        // Placeholders made on the way are known folders too.
+        if (!parentWasKnown && IsKnownFolder(node.parent)) release(node.parent);
+        if (!lostWasThere && lostRootCreated) release(kLostFolderId);
+        for (uint32_t id = firstStale; id != nextStalePlaceholderId_; ++id) release(id);
+    };
 
-    // Later sweeps: folders whose parent is itself a pending folder, once
-    // that one is in. Parents that wait on each other in a ring never get
-    // there; when a sweep adds nothing the first of them goes straight
-    // under "Lost Folder(s)", which lets the rest of its ring follow.
+    size_t unadded = count;
+    size_t firstUnadded = 0;
+    size_t cursor = 0;  // the sweep's position in the list
+    bool addedThisSweep = false;
     while (unadded > 0) {
-        size_t addedThisSweep = 0;
-        for (PendingNode& node : pendingFolders_) {
-            if (node.added) continue;
-            if (stopped()) return;
-            if (waits(node)) continue;
-            AttachPendingFolder(host, node, node.parent);
-            ++addedThisSweep;
+        const auto next = ready.lower_bound(cursor);
+        if (next == ready.end()) {
+            // The sweep is over; the next starts at the top.
+            if (!addedThisSweep) {
+                while (pendingFolders_[firstUnadded].added) ++firstUnadded;
+                if (stopped()) return;
+                attach(firstUnadded, kLostFolderId);
+                --unadded;
+            }
+            cursor = 0;
+            addedThisSweep = false;
+            continue;
         }
-        unadded -= addedThisSweep;
-        if (unadded == 0 || addedThisSweep > 0) continue;
-        for (PendingNode& node : pendingFolders_) {
-            if (node.added) continue;
-            AttachPendingFolder(host, node, kLostFolderId);
-            --unadded;
-            break;
+        const size_t position = *next;
+        ready.erase(next);
+        PendingNode& node = pendingFolders_[position];
+        if (node.added) continue;
+        if (stopped()) return;
+        if (waits(node)) {
+            waiting[node.parent].push_back(position);
+            continue;
         }
+        attach(position, node.parent);
+        --unadded;
+        cursor = position + 1;
+        addedThisSweep = true;
     }
 }
 

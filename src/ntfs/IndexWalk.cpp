@@ -67,6 +67,7 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
 
     MarkVisited(rootRecord, kHandled);
+    walkedIndexSectors_.Clear();
     RecordBuffer root;
     const bool rootReadable = ReadRecord(rootRecord, root);
     if (rootReadable) {
@@ -146,7 +147,45 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
     std::vector<uint8_t> buffer(size_t(sectors) * kUnitBytes);
     size_t extent = 0;
     uint64_t within = 0;  // sectors of extents[extent] already consumed
+    // Moves on by `count` sectors without reading them.
+    auto pass = [&](uint64_t count) {
+        while (count > 0 && extent < extents.size()) {
+            const uint64_t take = std::min(count, extents[extent].length - within);
+            within += take;
+            count -= take;
+            if (within >= extents[extent].length) {
+                ++extent;
+                within = 0;
+            }
+        }
+    };
     for (uint64_t start = 0; start + sectors <= total; start += sectors) {
+        while (extent < extents.size() && within >= extents[extent].length) {
+            ++extent;
+            within = 0;
+        }
+        // Buffers in a hole hold no entries, and sectors another folder's
+        // walk (or this one's) has had hold none of this folder's on a
+        // sound volume: a damaged one whose index runs all cover the same
+        // sectors, or the whole volume, must not cost folders times volume.
+        // Such buffers are stepped over in one go.
+        if (extent < extents.size()) {
+            const RunExtent& e = extents[extent];
+            const uint64_t left = e.length - within;
+            uint64_t skip = 0;
+            if (e.hole) {
+                skip = left / sectors;
+            } else if (const uint64_t first = e.startSector + within, end = walkedIndexSectors_.WalkedEnd(first);
+                       end > first) {
+                skip = std::max<uint64_t>(1, std::min(end - first, left) / sectors);
+            }
+            if (skip > 0) {
+                skip = std::min(skip, (total - start) / sectors);
+                pass(skip * sectors);
+                start += (skip - 1) * sectors;
+                continue;
+            }
+        }
         // Gather this buffer's sectors, which may come from several runs.
         bool readable = true;
         uint32_t have = 0;
@@ -158,6 +197,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
                 continue;
             }
             const uint32_t take = uint32_t(std::min<uint64_t>(sectors - have, e.length - within));
+            if (!e.hole) walkedIndexSectors_.Add(e.startSector + within, take);
             if (e.hole || !ReadVolume(indexWindow_, e.startSector + within, buffer.data() + size_t(have) * kUnitBytes, take,
                                       e.length - within))
                 readable = false;

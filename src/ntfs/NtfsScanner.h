@@ -21,6 +21,7 @@
 #include "MftRecord.h"
 #include "NtfsBootSector.h"
 #include "RunList.h"
+#include "SectorRanges.h"
 #include "scan/EntryRecord.h"
 #include "scan/ProcessHost.h"
 #include "scan/VolumeScanner.h"
@@ -237,6 +238,9 @@ private:
     std::vector<uint8_t> mftBitmap_;  // one bit per record, from $MFT's $BITMAP
     ReadWindow mftWindow_;
     ReadWindow indexWindow_;
+    // Sectors the index walk has read as index buffers in this scan: each is
+    // walked once, however many folders' runs claim it.
+    ntfs::SectorRanges walkedIndexSectors_;
 };
 
 }  // namespace tamsire

@@ -192,9 +192,10 @@ int RunRecoverCommand(const RecoverCliOptions& o) {
                 " with warnings, %" PRIu32 " not recovered, %" PRIu32 " folders, into %s\n",
                 result.recovered, result.bytes, result.unreadable, result.partly, result.failed, result.folders,
                 o.destination.c_str());
+    if (result.foldersFailed > 0) std::printf("%" PRIu32 " folders could not be created\n", result.foldersFailed);
     if (result.aborted) return kExitError;
     // A file with bytes that could not be read was not recovered in full.
-    return result.failed > 0 || result.unreadable > 0 ? kExitSomeFailed : kExitRecovered;
+    return result.failed > 0 || result.unreadable > 0 || result.foldersFailed > 0 ? kExitSomeFailed : kExitRecovered;
 }
 
 }  // namespace tamsire

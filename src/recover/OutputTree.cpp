@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,9 @@ constexpr size_t kMaxOpenFolders = 256;
 // Errors by which a file system refuses a name (a FAT or NTFS destination
 // refuses ':' or '?'); a portable form of the name is tried then.
 bool NameRefused(int error) { return error == EINVAL || error == EILSEQ; }
+
+// Errors by which the system says no handle is left for one more file.
+bool OutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
 
 std::string Candidate(const std::string& base, unsigned n) { return n <= 1 ? base : NumberedName(base, n); }
 
@@ -73,33 +77,59 @@ OutputTree::Slot OutputTree::AddFolder(Slot parent, std::u16string_view name) {
     return folders_.size() - 1;
 }
 
-void OutputTree::TrimOpenFolders() {
-    if (openFolders_ < kMaxOpenFolders) return;
-    for (size_t i = 1; i < folders_.size(); ++i) {
-        if (folders_[i].fd >= 0) {
-            ::close(folders_[i].fd);
-            folders_[i].fd = -1;
-        }
+void OutputTree::Touch(Slot slot) {
+    if (slot != kRoot) openFolders_.splice(openFolders_.begin(), openFolders_, folders_[slot].lru);
+}
+
+void OutputTree::KeepOpen(Slot slot, int fd) {
+    folders_[slot].fd = fd;
+    openFolders_.push_front(slot);
+    folders_[slot].lru = openFolders_.begin();
+    if (openFolders_.size() <= kMaxOpenFolders) return;
+    // The least recently used is never one being worked with: a folder's
+    // parent is used just before it is opened.
+    Folder& oldest = folders_[openFolders_.back()];
+    ::close(oldest.fd);
+    oldest.fd = -1;
+    openFolders_.pop_back();
+}
+
+bool OutputTree::ShedOpenFolders() {
+    if (openFolders_.size() < 2) return false;
+    for (size_t n = openFolders_.size() / 2; n > 0; --n) {
+        Folder& oldest = folders_[openFolders_.back()];
+        ::close(oldest.fd);
+        oldest.fd = -1;
+        openFolders_.pop_back();
     }
-    openFolders_ = 0;
+    return true;
+}
+
+int OutputTree::OpenFolder(int parentFd, const std::string& name) {
+    const int fd = OpenOnOurDevice(parentFd, name);
+    if (fd >= 0 || !OutOfHandles(errno) || !ShedOpenFolders()) return fd;
+    return OpenOnOurDevice(parentFd, name);
 }
 
 int OutputTree::FolderFd(Slot slot) {
     if (slot >= folders_.size()) return -1;
-    if (folders_[slot].fd >= 0) return folders_[slot].fd;
-    // Open down from the nearest folder whose handle is open.
+    if (folders_[slot].fd >= 0) {
+        Touch(slot);
+        return folders_[slot].fd;
+    }
+    // Open down from the nearest folder whose handle is open, each folder
+    // relative to its parent's handle.
     std::vector<Slot> chain;
     for (Slot s = slot; s != kRoot && folders_[s].fd < 0; s = folders_[s].parent) {
         if (folders_[s].created.empty() || chain.size() > folders_.size()) return -1;
         chain.push_back(s);
     }
-    TrimOpenFolders();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Folder& f = folders_[*it];
-        const int parentFd = FolderFd(f.parent);  // open by now: no further recursion
-        f.fd = OpenOnOurDevice(parentFd, f.created);
-        if (f.fd < 0) return -1;
-        ++openFolders_;
+        const int parentFd = FolderFd(f.parent);  // open by now: no further walk up
+        const int fd = OpenFolder(parentFd, f.created);
+        if (fd < 0) return -1;
+        KeepOpen(*it, fd);
     }
     return folders_[slot].fd;
 }
@@ -118,23 +148,29 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
         chain.push_back(s);
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        Folder& f = folders_[*it];
-        Folder& parent = folders_[f.parent];
-        TrimOpenFolders();  // before taking the parent's handle, which must stay open
-        const int parentFd = FolderFd(f.parent);
+        const Slot current = *it;
+        const Slot parentSlot = folders_[current].parent;
+        const int parentFd = FolderFd(parentSlot);
         if (parentFd < 0) {
-            f.failed = true;
-            error = PathOf(f.parent) + ": " + std::strerror(errno);
+            folders_[current].failed = true;
+            error = PathOf(parentSlot) + ": " + std::strerror(errno);
             return false;
         }
+        Folder& f = folders_[current];
+        Folder& parent = folders_[parentSlot];
         std::string base = MakeSafeName(f.name);
         bool portable = false;
-        for (unsigned n = 1; n <= kMaxCollisions && f.created.empty(); ++n) {
+        // Numbering goes on where the last folder of this name in this
+        // parent left it: the names before are taken.
+        unsigned* next = &parent.nextFolderNumber[base];
+        for (unsigned n = std::max(*next, 1u); n <= kMaxCollisions && f.created.empty(); ++n) {
             const std::string name = Candidate(base, n);
             if (parent.childNames.count(name)) continue;
+            bool made = true;
             if (::mkdirat(parentFd, name.c_str(), 0755) != 0) {
                 const int e = errno;
                 struct stat st{};
+                made = false;
                 if (e == EEXIST) {
                     // An existing real folder (not a link) is used as it is;
                     // anything else there keeps its name and we take another.
@@ -143,24 +179,36 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
                 } else if (NameRefused(e) && !portable) {
                     base = MakePortableName(base);
                     portable = true;
-                    n = 0;
+                    next = &parent.nextFolderNumber[base];
+                    n = std::max(*next, 1u) - 1;
                     continue;
                 } else {
                     f.failed = true;
-                    error = PathOf(f.parent) + "/" + name + ": " + std::strerror(e);
+                    error = PathOf(parentSlot) + "/" + name + ": " + std::strerror(e);
                     return false;
                 }
             }
-            const int fd = OpenOnOurDevice(parentFd, name);
-            if (fd < 0) continue;  // a mount point, or replaced by something else meanwhile
-            f.fd = fd;
-            ++openFolders_;
+            const int fd = OpenFolder(parentFd, name);
+            if (fd < 0) {
+                const int e = errno;
+                // A folder that was there may be a mount point: not ours,
+                // another name is taken. One made just now that cannot be
+                // opened (no handles left, say) is removed again: trying
+                // further names would only leave more such folders behind.
+                if (!made) continue;
+                ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+                f.failed = true;
+                error = PathOf(parentSlot) + "/" + name + ": " + std::strerror(e);
+                return false;
+            }
+            KeepOpen(current, fd);
             f.created = name;
             parent.childNames.insert(name);
+            *next = n + 1;
         }
         if (f.created.empty()) {
             f.failed = true;
-            error = PathOf(f.parent) + ": no free name for folder " + base;
+            error = PathOf(parentSlot) + ": no free name for folder " + base;
             return false;
         }
     }
@@ -168,12 +216,16 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
 }
 
 std::string OutputTree::PathOf(Slot slot) const {
-    std::string path;
-    size_t guard = 0;
-    for (Slot s = slot; s != kRoot && s < folders_.size() && guard++ <= folders_.size(); s = folders_[s].parent) {
+    // Parts gathered upwards and joined once: a deep path costs its length.
+    std::vector<std::string> parts;
+    for (Slot s = slot; s != kRoot && s < folders_.size() && parts.size() <= folders_.size(); s = folders_[s].parent) {
         const Folder& f = folders_[s];
-        const std::string part = f.created.empty() ? MakeSafeName(f.name) : f.created;
-        path = path.empty() ? part : part + "/" + path;
+        parts.push_back(f.created.empty() ? MakeSafeName(f.name) : f.created);
+    }
+    std::string path;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += *it;
     }
     return path;
 }
@@ -193,7 +245,9 @@ bool OutputTree::CreateFile(Slot folder, std::u16string_view name, NewFile& file
     unsigned& next = folders_[folder].nextNumber[base];
     for (unsigned n = next ? next : 1; n <= kMaxCollisions; ++n) {
         const std::string candidate = Candidate(base, n);
-        const int fd = ::openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::openat(dirFd, candidate.c_str(), flags, 0644);
+        if (fd < 0 && OutOfHandles(errno) && ShedOpenFolders()) fd = ::openat(dirFd, candidate.c_str(), flags, 0644);
         if (fd >= 0) {
             if (!portable) next = n + 1;
             file.fd = fd;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,8 @@ public:
     // first use.
     Slot AddFolder(Slot parent, std::u16string_view name);
     // Creates the folder of `slot` (and those above it). False with the
-    // reason in `error`.
+    // reason in `error`; a folder made here that then cannot be opened is
+    // removed again, and fails.
     bool EnsureFolder(Slot slot, std::string& error);
     // The folder's path below the destination, for messages.
     std::string PathOf(Slot slot) const;
@@ -65,20 +67,32 @@ private:
         std::string created;  // the name it got; empty until created
         int fd = -1;
         bool failed = false;
+        std::list<Slot>::iterator lru;  // its place among the open folders, when open
         std::unordered_set<std::string> childNames;  // folder names given out in this run
-        // Next collision number to try per file name, so that thousands of
-        // files of one name do not retry every number each time.
+        // Next collision number to try per file name and per folder name, so
+        // that thousands of one name do not retry every number each time.
         std::unordered_map<std::string, unsigned> nextNumber;
+        std::unordered_map<std::string, unsigned> nextFolderNumber;
     };
 
+    // The open handle of a folder, opened from its parent's (and theirs, up
+    // to the nearest open one) when it was closed.
     int FolderFd(Slot slot);
-    void TrimOpenFolders();
+    // Keeps a folder's new handle among the open ones, closing the least
+    // recently used beyond kMaxOpenFolders (never the root's).
+    void KeepOpen(Slot slot, int fd);
+    void Touch(Slot slot);
+    // Out of handles (a low limit on open files): closes the older half of
+    // the open folders, never the one used last. False when none was closed.
+    bool ShedOpenFolders();
+    // OpenOnOurDevice, trying once more after shedding when out of handles.
+    int OpenFolder(int parentFd, const std::string& name);
     // Opens folder `name` of `parentFd` without following a link, and only
     // when it is on the destination's own file system.
     int OpenOnOurDevice(int parentFd, const std::string& name) const;
 
     std::vector<Folder> folders_;
-    size_t openFolders_ = 0;
+    std::list<Slot> openFolders_;  // most recently used first; the root is always open and not listed
     dev_t device_ = 0;  // the destination's file system: nothing is written on another
 };
 

@@ -25,6 +25,27 @@ std::vector<size_t> FolderChain::PathTo(size_t folderIndex) const {
     return {path.rbegin(), path.rend()};
 }
 
+bool FolderChain::ReachesRoot(size_t folderIndex) const {
+    if (folderIndex == 0 || folderIndex >= entries_.Size()) return true;
+    if (reaches_.size() != entries_.Size()) reaches_.assign(entries_.Size(), -1);
+    std::vector<size_t> climb;
+    int8_t verdict = 1;
+    for (size_t i = folderIndex; i != 0 && i < entries_.Size(); i = ParentOf(i)) {
+        if (reaches_[i] >= 0) {
+            verdict = reaches_[i];
+            break;
+        }
+        if (reaches_[i] == -2) {  // met again on this walk: a loop
+            verdict = 0;
+            break;
+        }
+        reaches_[i] = -2;
+        climb.push_back(i);
+    }
+    for (size_t i : climb) reaches_[i] = verdict;
+    return reaches_[folderIndex] == 1;
+}
+
 RecoverySet SelectForRecovery(const EntryList& entries, RecoverScope scope, const FileFilter* filter) {
     std::vector<bool> chosen(entries.Size(), scope == RecoverScope::All);
     if (scope == RecoverScope::Selected) {
@@ -66,8 +87,16 @@ RecoverySet SelectForRecovery(const EntryList& entries, RecoverScope scope, cons
         // Only the folders on the paths of the kept files.
         FolderChain chain(entries);
         std::vector<bool> needed(entries.Size(), false);
-        for (size_t file : set.files)
-            for (size_t folder : chain.PathTo(chain.ParentOf(file))) needed[folder] = true;
+        for (size_t file : set.files) {
+            const size_t parent = chain.ParentOf(file);
+            if (!chain.ReachesRoot(parent)) {
+                needed[parent] = true;  // all that PathTo gives for a looping chain
+                continue;
+            }
+            // Up to the first folder already needed: those above it are too.
+            for (size_t folder = parent; folder != 0 && !needed[folder]; folder = chain.ParentOf(folder))
+                needed[folder] = true;
+        }
         for (size_t i = 1; i < entries.Size(); ++i)
             if (needed[i]) set.folders.push_back(i);
     }

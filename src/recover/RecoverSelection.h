@@ -4,6 +4,7 @@
 // filter when one is given.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "browse/FileFilter.h"
@@ -33,9 +34,15 @@ public:
     size_t ParentOf(size_t index) const;
     // The folders from below the root down to `folderIndex` itself.
     std::vector<size_t> PathTo(size_t folderIndex) const;
+    // Whether the parents of `folderIndex` lead to the root without looping
+    // back (PathTo then gives them all; otherwise only `folderIndex`).
+    // Worked out once per folder, so a walk up that stops at a folder
+    // already handled may trust what lies above it.
+    bool ReachesRoot(size_t folderIndex) const;
 
 private:
     const EntryList& entries_;
+    mutable std::vector<int8_t> reaches_;  // per index: -1 unknown, -2 on the walk under way, 0 no, 1 yes
 };
 
 }  // namespace tamsire

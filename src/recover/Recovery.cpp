@@ -181,12 +181,18 @@ private:
 
     OutputTree::Slot SlotFor(size_t folderIndex) {
         if (auto it = slotOf_.find(folderIndex); it != slotOf_.end()) return it->second;
-        OutputTree::Slot slot = OutputTree::kRoot;
-        for (size_t folder : chain_.PathTo(folderIndex)) {
-            auto it = slotOf_.find(folder);
-            if (it == slotOf_.end()) it = slotOf_.emplace(folder, tree_.AddFolder(slot, entries_[folder].name)).first;
-            slot = it->second;
-        }
+        // A chain that loops back goes under the root as one folder.
+        if (!chain_.ReachesRoot(folderIndex))
+            return slotOf_.emplace(folderIndex, tree_.AddFolder(OutputTree::kRoot, entries_[folderIndex].name))
+                .first->second;
+        // Up to the nearest folder that has its slot (the root has), then
+        // down again: a folder costs the levels that are new, not its depth.
+        climb_.clear();
+        size_t at = folderIndex;
+        for (; slotOf_.find(at) == slotOf_.end(); at = chain_.ParentOf(at)) climb_.push_back(at);
+        OutputTree::Slot slot = slotOf_.at(at);
+        for (auto it = climb_.rbegin(); it != climb_.rend(); ++it)
+            slot = slotOf_.emplace(*it, tree_.AddFolder(slot, entries_[*it].name)).first->second;
         return slot;
     }
 
@@ -200,6 +206,7 @@ private:
             const OutputTree::Slot slot = SlotFor(index);
             std::string error;
             if (!tree_.EnsureFolder(slot, error)) {
+                ++result_.foldersFailed;
                 Fail(index, FromUtf8(error));
             } else {
                 ++result_.folders;
@@ -369,7 +376,9 @@ private:
         const std::u16string summary = Fill(result_.streams ? ids::kRecoverySummaryStreams : ids::kRecoverySummary,
                     {Number(result_.recovered), Number(result_.bytes), Number(result_.partly), Number(result_.failed),
                      Number(result_.folders), Number(result_.streams), Number(result_.unreadable)});
-        return filterNote_.empty() ? summary : summary + u" (" + filterNote_ + u")";
+        std::u16string text = summary;
+        if (result_.foldersFailed > 0) text += u", " + Fill(ids::kFoldersNotCreated, {Number(result_.foldersFailed)});
+        return filterNote_.empty() ? text : text + u" (" + filterNote_ + u")";
     }
 
     ProcessHost& host_;
@@ -381,6 +390,7 @@ private:
     bool ntfs_;  // the records keep file times (NTFS, exFAT), not DOS dates
     OutputTree tree_;
     std::unordered_map<size_t, OutputTree::Slot> slotOf_;
+    std::vector<size_t> climb_;  // reused by SlotFor
     std::vector<std::pair<OutputTree::Slot, size_t>> created_;
     std::string lastName_;  // the name the last file written got
     uint32_t unreadableOfFile_ = 0;

@@ -46,6 +46,7 @@ struct RecoverResult {
     uint32_t unreadable = 0;   // of those, with bytes that could not be read (part of `partly`)
     uint32_t failed = 0;       // files not written
     uint32_t folders = 0;      // folders created
+    uint32_t foldersFailed = 0;  // folders that could not be created
     uint32_t streams = 0;      // named streams written
     uint64_t bytes = 0;        // bytes written from what was read (holes left in sparse files not counted)
     bool aborted = false;

@@ -160,6 +160,7 @@ inline constexpr uint32_t kClusterSizeUnknown = 62294;
 inline constexpr uint32_t kEncrypted = 62295;
 inline constexpr uint32_t kCompressionUnitBad = 62296;
 inline constexpr uint32_t kCompressedDamaged = 62297;
+inline constexpr uint32_t kFoldersNotCreated = 62298;  // %1 folders; appended to the recovery summary
 // Trusting what recovery reads and writes.
 inline constexpr uint32_t kDestinationUnproven = 62700;  // %1 folder, %2 its mount, %3 source
 inline constexpr uint32_t kUnprovenOptionHint = 62701;   // %1 the command-line option

@@ -190,6 +190,7 @@ const std::unordered_map<uint32_t, std::u16string>& EnglishStrings() {
         {62295, u"The file is encrypted: its data was written as stored."},
         {62296, u"The compression unit size is not plausible."},
         {62297, u"Compressed data is damaged: part of the file reads as zeros."},
+        {62298, u"%1 folders could not be created"},
         {62600, u"The main boot region is damaged: the backup boot region is used."},
         {62601, u"The FAT cannot be read: folders and files are taken as contiguous."},
         {62602, u"%1 entry sets failed their checksum and were left out."},

@@ -142,7 +142,14 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
     std::vector<Slot> chain;
     for (Slot s = slot; s != kRoot && folders_[s].created.empty(); s = folders_[s].parent) {
         if (folders_[s].failed || chain.size() > folders_.size()) {
-            error = "folder " + PathOf(s) + " could not be created";
+            // The folders below fail with it, and say so at once next time:
+            // a deep tree under a failed folder costs one step a folder.
+            const Slot cause = folders_[s].failed ? folders_[s].failedAt : s;
+            for (Slot below : chain) {
+                folders_[below].failed = true;
+                folders_[below].failedAt = cause;
+            }
+            error = "folder " + PathOf(cause) + " could not be created";
             return false;
         }
         chain.push_back(s);
@@ -152,8 +159,10 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
         const Slot parentSlot = folders_[current].parent;
         const int parentFd = FolderFd(parentSlot);
         if (parentFd < 0) {
+            const int e = errno;
             folders_[current].failed = true;
-            error = PathOf(parentSlot) + ": " + std::strerror(errno);
+            folders_[current].failedAt = current;
+            error = PathOf(parentSlot) + ": " + std::strerror(e);
             return false;
         }
         Folder& f = folders_[current];
@@ -184,6 +193,7 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
                     continue;
                 } else {
                     f.failed = true;
+                    f.failedAt = current;
                     error = PathOf(parentSlot) + "/" + name + ": " + std::strerror(e);
                     return false;
                 }
@@ -198,6 +208,7 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
                 if (!made) continue;
                 ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
                 f.failed = true;
+                f.failedAt = current;
                 error = PathOf(parentSlot) + "/" + name + ": " + std::strerror(e);
                 return false;
             }
@@ -208,6 +219,7 @@ bool OutputTree::EnsureFolder(Slot slot, std::string& error) {
         }
         if (f.created.empty()) {
             f.failed = true;
+            f.failedAt = current;
             error = PathOf(parentSlot) + ": no free name for folder " + base;
             return false;
         }

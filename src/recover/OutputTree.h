@@ -67,6 +67,7 @@ private:
         std::string created;  // the name it got; empty until created
         int fd = -1;
         bool failed = false;
+        Slot failedAt = kRoot;  // when failed: the folder above (or itself) that could not be made
         std::list<Slot>::iterator lru;  // its place among the open folders, when open
         std::unordered_set<std::string> childNames;  // folder names given out in this run
         // Next collision number to try per file name and per folder name, so

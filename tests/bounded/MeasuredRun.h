@@ -22,9 +22,10 @@ MeasuredRun RunTamsireMeasured(const std::vector<std::string>& args, const std::
 // unbounded walks took (gigabytes), far above what a sound walk takes.
 // Builds with sanitizers keep shadow memory and quarantines besides.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr long kPeakLimitKib = 1536 * 1024;
+inline constexpr bool kSanitized = true;
 #else
-inline constexpr long kPeakLimitKib = 512 * 1024;
+inline constexpr bool kSanitized = false;
 #endif
+inline constexpr long kPeakLimitKib = (kSanitized ? 1536 : 512) * 1024;
 
 }  // namespace tamsire::test

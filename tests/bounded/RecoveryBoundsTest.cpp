@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "HostileFat.h"
+#include "MeasuredRun.h"
 #include "recover/OutputTree.h"
 #include "support/Fixtures.h"
 
@@ -155,6 +156,44 @@ TEST(RecoveryBounds, AFolderMadeButNotOpenedIsRemovedAndFails) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::is_empty(out)) << "folders left behind";
+}
+
+TEST(RecoveryBounds, UnderAnyHandleLimitNoFolderIsLeftBehindAndFailuresAreCounted) {
+    // A low limit on open files: folder handles are let go to make room,
+    // and a folder still not to be opened is removed, fails, and is counted.
+    constexpr uint32_t kDepth = 30;
+    Fat16Image image(4100);
+    uint32_t parent = 0, slot = 0;
+    for (uint32_t level = 0; level < kDepth; ++level) {
+        image.PutEntry(parent, slot, NumberedShortName('D', level), 0x10, 2 + level, 0, Utf16("L" + std::to_string(level)));
+        image.StartFolder(2 + level, parent);
+        parent = 2 + level;
+        slot = 2;
+    }
+    const std::string path = image.Save();
+    bool countedSome = false;
+    for (int limit = 4; limit <= 24; ++limit) {
+        SCOPED_TRACE(limit);
+        const std::string out = TempDir() + "/limit";
+        const std::string said = CaptureCommand("sh -c 'ulimit -n " + std::to_string(limit) + "; exec " + TAMSIRE_CLI +
+                                                " recover " + path + " --all --to " + out + "' 2>/dev/null");
+        size_t folders = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(out, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            folders += it->is_directory() ? 1 : 0;
+        EXPECT_LE(folders, kDepth) << said;
+        const size_t at = said.find(" folders could not be created");
+        if (at != std::string::npos) {
+            countedSome = true;
+            const size_t number = said.rfind('\n', at) + 1;
+            EXPECT_EQ(std::stoul(said.substr(number, at - number)) + folders, kDepth) << said;
+        }
+    }
+    // The sanitizers' own handles shift the limits that matter.
+    if (!kSanitized) {
+        EXPECT_TRUE(countedSome);
+    }
 }
 
 }  // namespace

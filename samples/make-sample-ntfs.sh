@@ -6,12 +6,7 @@
 # Output: samples/sample-ntfs.img.gz. Time stamps come from the clock.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-mnt=$work/mnt
-mkdir -p "$mnt"
-cleanup() { mountpoint -q "$mnt" && umount "$mnt"; rm -rf "$work"; }
-trap cleanup EXIT
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+. "$here/../tests/fixtures/ntfs-mount.sh"
 img=$work/sample-ntfs.img
 
 mk() { # mk PATH SIZE: a file of SIZE bytes with recognisable content

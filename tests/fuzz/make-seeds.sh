@@ -18,7 +18,7 @@ seeds=$here/seeds
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for name in fat12 fat16 fat32 fat32-badboot fat12-fatdiff exfat-512 exfat-tree ntfs-small ntfs-tree ntfs-4k disk-mbr disk-gpt; do
+for name in fat12 fat16 fat32 fat32-badboot fat12-fatdiff exfat-512 exfat-tree ntfs-small ntfs-tree ntfs-4k ntfs-extension disk-mbr disk-gpt; do
   gzip -dc "$fixtures/$name.img.gz" >"$work/$name.img"
 done
 rm -rf "$seeds"
@@ -142,8 +142,10 @@ def list_holders(value):
         pos += entry_length
     return holders
 
-cluster_shift = {"ntfs-small": 0, "ntfs-tree": 3, "ntfs-4k": 3}
-for name, size, flag in [("ntfs-small", 1024, 0), ("ntfs-tree", 1024, 0), ("ntfs-4k", 4096, 1)]:
+cluster_shift = {"ntfs-small": 0, "ntfs-tree": 3, "ntfs-4k": 3, "ntfs-extension": 3}
+# ntfs-extension: names and runs that ntfs-3g moved into extension records.
+for name, size, flag in [("ntfs-small", 1024, 0), ("ntfs-tree", 1024, 0), ("ntfs-4k", 4096, 1),
+                         ("ntfs-extension", 1024, 0)]:
     recs = records(name, size)
     fixed = {n: fixup(r) for n, r in recs.items()}
     # Record 0 ($MFT), the root, $Secure (named streams), a folder, a file
@@ -174,7 +176,7 @@ for name, size, flag in [("ntfs-small", 1024, 0), ("ntfs-tree", 1024, 0), ("ntfs
         put("run_list", "%s-%d-%x" % (name, n, kind), bytes([cluster_shift[name]]) + p)
     # Index buffers (4096 bytes each) over which ntfs_index writes.
     buffers = [off for off in range(0, len(data), 512) if data[off:off + 4] == b"INDX"]
-    if name != "ntfs-4k":
+    if name in ("ntfs-small", "ntfs-tree"):
         base = 0 if name == "ntfs-small" else 1
         for index in (0, 1, len(buffers) - 1):
             select = (index << 1 | base) & 0xFF

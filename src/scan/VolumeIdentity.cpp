@@ -50,9 +50,12 @@ std::optional<VolumeIdentity> IdentityFromBootSector(std::span<const uint8_t> b)
     id.bytesPerSector = uint16_t(Le(b, 0x0B, 2));
     if (fs == "NTFS") {
         id.kind = VolumeKind::Ntfs;
-        // NTFS writes large clusters as a negative power of two.
+        // NTFS writes large clusters as a negative power of two; an
+        // exponent that does not fit 32 bits names no volume (0: unknown),
+        // as the NTFS boot sector reader also refuses it.
         const uint8_t spc = b[0x0D];
-        id.sectorsPerCluster = spc <= 0x80 ? spc : (spc < 0xE0 ? 0 : 1u << (256 - spc));
+        const unsigned exponent = 256u - spc;
+        id.sectorsPerCluster = spc <= 0x80 ? spc : (exponent < 32 ? 1u << exponent : 0);
         id.totalSectors = Le(b, 0x28, 8);
         id.serial = Le(b, 0x48, 8);
         id.serialBytes = 8;

@@ -10,6 +10,7 @@
 
 #include "cli/EntryTsv.h"
 #include "drives/ScanStart.h"
+#include "recover/FileConditions.h"
 #include "scan/EntryFormat.h"
 #include "scan/SectorReader.h"
 #include "scan/VolumeProbe.h"
@@ -153,6 +154,16 @@ void PrintEntries(const AppState& app, const EntryList& entries) {
     static FILE* sink = std::fopen("/dev/null", "w");
     if (!sink) Die("cannot open /dev/null");
     WriteTsv(sink, entries, DateStyleOf(app));
+}
+
+void ScanPrintAndForget(std::span<const uint8_t> input, const std::vector<std::string>& bases) {
+    AppState app;
+    QuietHost host(app);
+    if (ScanSource(host, PatchedImage(input, bases))) {
+        ComputeConditions(app, host.Entries());
+        PrintEntries(app, host.Entries());
+    }
+    VolumeTable::Forget(0);
 }
 
 namespace {

@@ -93,6 +93,11 @@ bool ScanSource(ProcessHost& host, std::shared_ptr<ByteSource> source);
 // inconsistent shows up here rather than only in the tool's output.
 void PrintEntries(const AppState& app, const EntryList& entries);
 
+// What the scan targets do with an input: scan one of `bases` patched by
+// it, work out the deleted files' conditions and print the list, as
+// `tamsire scan --tsv` does.
+void ScanPrintAndForget(std::span<const uint8_t> input, const std::vector<std::string>& bases);
+
 // A fresh private folder below $TMPDIR (or /tmp), removed with everything
 // in it when the object goes.
 class TempFolder {

@@ -4,19 +4,9 @@
 // and the TSV output, as `tamsire scan --tsv` gives them.
 
 #include "FuzzSupport.h"
-#include "recover/FileConditions.h"
-#include "scan/VolumeTable.h"
-
-using namespace tamsire;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<std::string> bases = {"ntfs-small.img", "ntfs-4k.img"};
-    AppState app;
-    fuzz::QuietHost host(app);
-    if (fuzz::ScanSource(host, fuzz::PatchedImage({data, size}, bases))) {
-        ComputeConditions(app, host.Entries());
-        fuzz::PrintEntries(app, host.Entries());
-    }
-    VolumeTable::Forget(0);
+    tamsire::fuzz::ScanPrintAndForget({data, size}, bases);
     return 0;
 }

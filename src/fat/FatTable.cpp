@@ -170,25 +170,7 @@ bool FatCopyReader::Value(uint32_t cluster, uint32_t& value) {
 }
 
 uint32_t FatCopyReader::NextFree(uint32_t from) {
-    const uint64_t last = uint64_t(geometry_.clusterCount) + 1;
-    if (from < 2) from = 2;
-    if (fullBlocks_.empty()) fullBlocks_.assign(size_t((uint64_t(geometry_.clusterCount) + kBlockClusters - 1) / kBlockClusters), false);
-    uint64_t c = from;
-    while (c <= last) {
-        const size_t block = size_t((c - 2) / kBlockClusters);
-        const uint64_t blockStart = 2 + uint64_t(block) * kBlockClusters;
-        const uint64_t blockEnd = std::min(blockStart + kBlockClusters, last + 1);
-        if (fullBlocks_[block]) {
-            c = blockEnd;
-            continue;
-        }
-        const bool wholeBlock = c == blockStart;
-        for (; c < blockEnd; ++c)
-            if (IsFree(uint32_t(c))) return uint32_t(c);
-        // Only a block looked at from its start is known to be full.
-        if (wholeBlock) fullBlocks_[block] = true;
-    }
-    return 0;
+    return freeSearch_.Next(from, geometry_.clusterCount, [this](uint32_t c) { return IsFree(c); });
 }
 
 }  // namespace tamsire

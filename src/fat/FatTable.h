@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FatGeometry.h"
+#include "scan/FreeClusterSearch.h"
 
 namespace tamsire {
 
@@ -83,9 +84,8 @@ public:
     // Bytes held now (the window), for tests of the memory bound.
     size_t HeldBytes() const { return window_.capacity(); }
 
-    // Window size and the clusters a "no free cluster here" mark covers.
+    // The most of the copy held in memory at a time.
     static constexpr uint64_t kWindowBytes = 64 * 1024;
-    static constexpr uint32_t kBlockClusters = 4096;
 
 private:
     bool Load(uint64_t at);
@@ -101,7 +101,7 @@ private:
     bool windowValid_ = false;
     bool probed_ = false;
     bool readable_ = false;
-    std::vector<bool> fullBlocks_;  // blocks of kBlockClusters known to hold no free cluster
+    FreeClusterSearch freeSearch_;
 };
 
 }  // namespace tamsire

@@ -22,25 +22,9 @@ ExFatFileReader::ExFatFileReader(CExFatScanner& scanner) : scanner_(scanner), vo
 }
 
 uint32_t ExFatFileReader::NextFree(uint64_t from) {
-    const uint64_t last = uint64_t(volume_.geometry.clusterCount) + 1;
-    if (from < 2) from = 2;
-    if (fullBlocks_.empty()) fullBlocks_.assign(size_t((last - 1 + kBlockClusters - 1) / kBlockClusters), false);
-    uint64_t c = from;
-    while (c <= last) {
-        const size_t block = size_t((c - 2) / kBlockClusters);
-        const uint64_t blockStart = 2 + block * kBlockClusters;
-        const uint64_t blockEnd = std::min(blockStart + kBlockClusters, last + 1);
-        if (fullBlocks_[block]) {
-            c = blockEnd;
-            continue;
-        }
-        const bool wholeBlock = c == blockStart;
-        for (; c < blockEnd; ++c)
-            if (!volume_.ClusterInUse(uint32_t(c)) && volume_.ClusterReadable(uint32_t(c))) return uint32_t(c);
-        // Only a block looked at from its start is known to be full.
-        if (wholeBlock) fullBlocks_[block] = true;
-    }
-    return 0;
+    return freeSearch_.Next(from, volume_.geometry.clusterCount, [this](uint32_t c) {
+        return !volume_.ClusterInUse(c) && volume_.ClusterReadable(c);
+    });
 }
 
 std::vector<uint32_t> ExFatFileReader::FreeClustersAfter(uint32_t first, uint64_t count) {

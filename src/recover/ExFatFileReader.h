@@ -12,6 +12,7 @@
 #include "DataSink.h"
 #include "exfat/ExFatScanner.h"
 #include "scan/EntryRecord.h"
+#include "scan/FreeClusterSearch.h"
 
 namespace tamsire {
 
@@ -38,10 +39,7 @@ private:
 
     CExFatScanner& scanner_;
     exfat::ExFatVolume& volume_;
-    // Blocks of kBlockClusters known to hold no free cluster: later files
-    // step over them instead of sweeping the bitmap again.
-    static constexpr uint64_t kBlockClusters = 4096;
-    std::vector<bool> fullBlocks_;
+    FreeClusterSearch freeSearch_;
 };
 
 }  // namespace tamsire

@@ -78,6 +78,96 @@ read_profile() {
   rm -f "$log"
 }
 
+# bench_sizes N: the file counts to build and scan, $SIZES if given
+# (e.g. SIZES="100000 200000 500000 1000000"), else N and 2N.
+bench_sizes() { echo "${SIZES:-$1 $(( 2 * $1 ))}"; }
+
+# measure_in_turns LABEL CMD... [-- LABEL CMD...]...: runs every command
+# $RUNS times, taking turns (A B A B ...) so that a change in the machine's
+# load falls on all alike, each run after drop_cache with COLD=1. Prints
+# "LABEL WALL CPU PEAK_KIB" per command: the medians of wall seconds, CPU
+# seconds (user + system) and maximum resident set size of its runs.
+measure_in_turns() {
+  python3 - "$RUNS" "${COLD:-0}" "${COLD_FILE:-}" "$@" <<'PY'
+import os, subprocess, sys, time
+runs, cold, cold_file = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3]
+groups, group = [], []
+for arg in sys.argv[4:] + ["--"]:
+    if arg == "--":
+        groups.append(group)
+        group = []
+    else:
+        group.append(arg)
+figures = {label: [] for label, *_ in groups}
+for _ in range(runs):
+    for label, *cmd in groups:
+        if cold and cold_file:
+            subprocess.run(["dd", f"if={cold_file}", "iflag=nocache", "count=0", "status=none"])
+        start = time.monotonic()
+        child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+        figures[label].append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+def median(values):
+    values = sorted(values)
+    return values[(len(values) - 1) // 2]
+for label, runs_of in figures.items():
+    print(label, *(f"{median(column):.3f}" for column in list(zip(*runs_of))[:2]),
+          median(r[2] for r in runs_of))
+PY
+}
+
+# bench_tools IMG LABEL CMD... [-- LABEL CMD...]...: times the tools on IMG
+# (measure_in_turns, COLD_FILE set to IMG), takes one read profile of each
+# and prints a line per tool, then the ratios of the first tool to the
+# others. Leaves the first tool's medians in first_wall, first_cpu and
+# first_peak.
+bench_tools() {
+  local img=$1
+  shift
+  COLD_FILE=$img
+  local -a labels=() cmds=()  # cmds: each command quoted for eval
+  local arg next_is_label=1
+  for arg in "$@"; do
+    if [ "$arg" = -- ]; then next_is_label=1
+    elif [ $next_is_label = 1 ]; then labels+=("$arg"); cmds+=(""); next_is_label=0
+    else cmds[-1]+=" $(printf '%q' "$arg")"
+    fi
+  done
+  local -A wall cpu peak
+  local label w c p i
+  while read -r label w c p; do wall[$label]=$w; cpu[$label]=$c; peak[$label]=$p; done \
+    < <(measure_in_turns "$@")
+  for i in "${!labels[@]}"; do
+    label=${labels[$i]}
+    printf '  %-14s wall %7ss  cpu %7ss  peak %8s KiB  reads %s\n' "$label" "${wall[$label]}" "${cpu[$label]}" \
+      "${peak[$label]}" "$(eval "read_profile ${cmds[$i]}")"
+  done
+  local first=${labels[0]}
+  for label in "${labels[@]:1}"; do
+    echo "  $first/$label: wall $(ratio "${wall[$first]}" "${wall[$label]}"), cpu $(ratio "${cpu[$first]}" "${cpu[$label]}"), peak memory $(ratio "${peak[$first]}" "${peak[$label]}")"
+  done
+  first_wall=${wall[$first]} first_cpu=${cpu[$first]} first_peak=${peak[$first]}
+}
+
+# print_scaling SIZE... : how the first tool's wall and CPU medians grew
+# from each size to the next (kept by the caller in the arrays scaled_wall
+# and scaled_cpu, keyed by size), and that growth per file: the goal is 2N
+# costing at most 2.1 times N, 1.05 per file.
+print_scaling() {
+  local previous= size
+  for size in "$@"; do
+    if [ -n "$previous" ]; then
+      local files wall cpu
+      files=$(ratio "$size" "$previous")
+      wall=$(ratio "${scaled_wall[$size]}" "${scaled_wall[$previous]}")
+      cpu=$(ratio "${scaled_cpu[$size]}" "${scaled_cpu[$previous]}")
+      echo "  $previous -> $size files (x$files): wall x$wall, cpu x$cpu; per file wall $(ratio "$wall" "$files"), cpu $(ratio "$cpu" "$files") (goal <= 1.05)"
+    fi
+    previous=$size
+  done
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
 # make_ntfs_tree_image IMG COUNT MOUNTPOINT [MKNTFS OPTION...]: the tree
@@ -132,12 +222,26 @@ PY
 
 # make_fat_tree_image IMG COUNT: the tree fat-bench.sh scans (COUNT files
 # in nested folders of 10 to 400, a tenth of them deleted), on a new FAT32
-# volume made with mkfs.fat and filled with mtools. Kept when IMG exists.
+# volume made with mkfs.fat. bench/make-fat-tree-image.py writes the folders
+# and FATs itself (100,000 files in 14 s, a million in 84 s); FAT_BUILDER=mtools
+# copies the tree in with mcopy and deletes with mdel instead (130 s for
+# 100,000 files; the volumes the builder was checked against: the same
+# scan). Kept when IMG exists.
 make_fat_tree_image() {
   local img=$1 count=$2
-  local src=$img.src delete_list=$img.delete
   [ -f "$img" ] && return
   echo "building $img ..." >&2
+  if [ "${FAT_BUILDER:-}" = mtools ]; then
+    make_fat_tree_image_with_mtools "$img" "$count"
+  else
+    rm -f "$img.part"
+    python3 "$root/bench/make-fat-tree-image.py" "$img.part" "$count" && mv "$img.part" "$img"
+  fi
+}
+
+make_fat_tree_image_with_mtools() {
+  local img=$1 count=$2
+  local src=$img.src delete_list=$img.delete
   rm -rf "$src"
   # The tree: top folders holding subfolders of 10..400 files of 100 B..6 KiB,
   # names long enough to need long-name entries. Writes the mtools paths of

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <cstdio>
+#include <functional>
 
 #include "CIconCache.h"
 #include "RowQuickSort.h"
@@ -262,27 +263,33 @@ void FileListModel::SetHotRow(int row) {
 
 void FileListModel::RelabelColumns() { emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1); }
 
-template <class Key, class MakeKey, class Less, class Differ>
-void FileListModel::SortRows(int column, bool ascending, int first, int last, MakeKey makeKey, Less less,
-                             Differ differ) {
-    if (column < 0 || column >= kColumnCount) return;
+bool FileListModel::SortRange(int column, int& first, int& last) const {
+    if (column < 0 || column >= kColumnCount) return false;
     if (last == -1) last = rowCount() - 1;
-    if (first < 0 || last >= rowCount() || first >= last) return;
+    return first >= 0 && last < rowCount() && first < last;
+}
 
-    const int count = last - first + 1;
-    // Keys are taken once per row and travel with their rows; `order` records
-    // where each row came from.
-    std::vector<Key> keys(static_cast<size_t>(last) + 1);
+template <class Key, class Less, class Differ>
+void FileListModel::SortRows(int first, std::vector<Key> keys, bool ascending, Less less, Differ differ) {
+    const int count = static_cast<int>(keys.size());
+    // Keys travel with their rows; `order` records where each row came from.
     std::vector<int> order(count);
-    for (int k = 0; k < count; ++k) {
-        keys[first + k] = makeKey(first + k);
-        order[k] = k;
-    }
-    RowQuickSort(keys, first, last, ascending, less, differ, [&](int a, int b) {
+    for (int k = 0; k < count; ++k) order[k] = k;
+    RowQuickSort(keys, 0, count - 1, ascending, less, differ, [&](int a, int b) {
         std::swap(keys[a], keys[b]);
-        std::swap(order[a - first], order[b - first]);
+        std::swap(order[a], order[b]);
     });
     ApplyOrder(first, order);
+}
+
+template <class MakeKey>
+std::vector<int64_t> FileListModel::NumberKeys(int first, int last, MakeKey makeKey) const {
+    std::vector<int64_t> keys(static_cast<size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        const size_t record = RecordAt(row);
+        keys[row - first] = makeKey(row, record);
+    }
+    return keys;
 }
 
 void FileListModel::ApplyOrder(int first, const std::vector<int>& order) {
@@ -306,48 +313,69 @@ void FileListModel::ApplyOrder(int first, const std::vector<int>& order) {
 }
 
 void FileListModel::SortByText(int column, bool ascending, int first, int last) {
-    struct TextKey {
-        QString folded;  // orders the rows: case does not count
-        QString text;    // decides a swap: case counts
-    };
-    SortRows<TextKey>(
-        column, ascending, first, last,
-        [&](int row) {
-            QString text = ToQString(CellText(row, column));
-            return TextKey{text.toCaseFolded(), text};
-        },
-        [](const TextKey& a, const TextKey& b) { return a.folded < b.folded; },
-        [](const TextKey& a, const TextKey& b) { return a.text != b.text; });
+    if (!SortRange(column, first, last)) return;
+    // The texts are viewed where they live: names in the entry list, type
+    // words in `typeWords`, other cells in `cells`.
+    std::vector<std::u16string_view> texts(static_cast<size_t>(last - first + 1));
+    std::u16string typeWords[4];
+    std::vector<std::u16string> cells;
+    if (column != kColumnName && column != kColumnType) cells.resize(texts.size());
+    for (int row = first; row <= last; ++row) {
+        std::u16string_view& text = texts[row - first];
+        const size_t record = RecordAt(row);
+        if (record == EntryList::npos) continue;
+        if (column == kColumnName) {
+            text = entries_[record].name;
+        } else if (column == kColumnType) {
+            const EntryRecord& entry = entries_[record];
+            std::u16string& word = typeWords[(entry.IsFolder() ? 2 : 0) + (entry.deleted ? 1 : 0)];
+            if (word.empty()) word = CellText(row, column);
+            text = word;
+        } else {
+            text = cells[row - first] = CellText(row, column);
+        }
+    }
+    SortRows(first, FoldedTextKeys(texts), ascending, FoldedKeyLess, std::not_equal_to<uint64_t>());
 }
 
 void FileListModel::SortByNumber(int column, bool ascending, int first, int last) {
-    SortRows<int64_t>(
-        column, ascending, first, last, [&](int row) { return NumberOf(CellText(row, column)); },
-        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+    if (!SortRange(column, first, last)) return;
+    // Size and file id are the numbers their cells print; reading them back
+    // from the text would give the same values, a million times slower.
+    SortRows(first,
+             NumberKeys(first, last,
+                        [&](int row, size_t record) -> int64_t {
+                            if (record == EntryList::npos) return 0;
+                            const EntryRecord& entry = entries_[record];
+                            if (column == kColumnSize) return static_cast<int64_t>(entry.IsFolder() ? 0 : entry.size);
+                            if (column == kColumnFileId) return DisplayedFileId(entry, style_);
+                            return NumberOf(CellText(row, column));
+                        }),
+             ascending, std::less<int64_t>(), std::not_equal_to<int64_t>());
 }
 
 void FileListModel::SortByDate(int column, bool ascending, int first, int last) {
-    SortRows<int64_t>(
-        column, ascending, first, last,
-        [&](int row) {
-            const std::u16string text = CellText(row, column);
-            return DateSortKey(std::string(text.begin(), text.end()));
-        },
-        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+    if (!SortRange(column, first, last)) return;
+    SortRows(first,
+             NumberKeys(first, last,
+                        [&](int row, size_t record) -> int64_t {
+                            if (record == EntryList::npos) return 0;
+                            if (column == kColumnModified || column == kColumnCreated || column == kColumnAccessed)
+                                return DateSortKey(FormatDate(entries_[record], DateColumnOf(column), style_));
+                            const std::u16string text = CellText(row, column);
+                            return DateSortKey(std::string(text.begin(), text.end()));
+                        }),
+             ascending, std::less<int64_t>(), std::not_equal_to<int64_t>());
 }
 
-}  // namespace tamsire::views
-
-namespace tamsire::views {
-
 void FileListModel::SortByCondition(int column, bool ascending, int first, int last) {
-    SortRows<int64_t>(
-        column, ascending, first, last,
-        [&](int row) {
-            const size_t record = RecordAt(row);
-            return int64_t(record == EntryList::npos ? 5 : ConditionRank(entries_[record].condition));
-        },
-        [](int64_t a, int64_t b) { return a < b; }, [](int64_t a, int64_t b) { return a != b; });
+    if (!SortRange(column, first, last)) return;
+    SortRows(first,
+             NumberKeys(first, last,
+                        [&](int, size_t record) {
+                            return int64_t(record == EntryList::npos ? 5 : ConditionRank(entries_[record].condition));
+                        }),
+             ascending, std::less<int64_t>(), std::not_equal_to<int64_t>());
 }
 
 }  // namespace tamsire::views

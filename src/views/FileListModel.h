@@ -76,8 +76,15 @@ private:
     // Applies a sort's row order (order[k] = old row now at k), keeping the
     // views' selection on the same entries.
     void ApplyOrder(int first, const std::vector<int>& order);
-    template <class Key, class MakeKey, class Less, class Differ>
-    void SortRows(int column, bool ascending, int first, int last, MakeKey makeKey, Less less, Differ differ);
+    // Rows first..last of a sort of `column` (last = -1: the last row); false
+    // when there is nothing to sort.
+    bool SortRange(int column, int& first, int& last) const;
+    // Sorts the rows from `first` on by `keys` (one per row, in row order).
+    template <class Key, class Less, class Differ>
+    void SortRows(int first, std::vector<Key> keys, bool ascending, Less less, Differ differ);
+    // makeKey(row, record) for rows first..last.
+    template <class MakeKey>
+    std::vector<int64_t> NumberKeys(int first, int last, MakeKey makeKey) const;
 
     const EntryList& entries_;
     CIconCache& icons_;

@@ -1,5 +1,8 @@
 #include "SortKeys.h"
 
+#include <QString>
+#include <algorithm>
+
 namespace tamsire::views {
 
 namespace {
@@ -13,6 +16,15 @@ int64_t FieldAt(std::string_view text, size_t pos) {
     return value;
 }
 
+// The first four code units of a text, high unit first, missing units 0:
+// when two prefixes differ they order as the texts do, so most comparisons
+// of a sort never leave the array being sorted.
+uint64_t PrefixOf(std::u16string_view text) {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 4; ++k) prefix = (prefix << 16) | (k < text.size() ? text[k] : 0);
+    return prefix;
+}
+
 }  // namespace
 
 int64_t DateSortKey(std::string_view text) {
@@ -21,6 +33,64 @@ int64_t DateSortKey(std::string_view text) {
     // 31 days a month and 12 months a year keep every later date above every
     // earlier one (a 30-day month would put the 31st after the next 1st).
     return ((((year * 12 + month) * 31 + day) * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+void AppendCaseFolded(std::u16string_view text, std::u16string& out) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        for (char16_t c : text) out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);
+        return;
+    }
+    const QString folded =
+        QStringView(text.data(), static_cast<qsizetype>(text.size())).toString().toCaseFolded();
+    out.append(reinterpret_cast<const char16_t*>(folded.utf16()), static_cast<size_t>(folded.size()));
+}
+
+std::vector<uint64_t> FoldedTextKeys(const std::vector<std::u16string_view>& texts) {
+    const size_t count = texts.size();
+    // Every folded text in one buffer: a million small strings would cost a
+    // million allocations.
+    std::u16string pool;
+    std::vector<size_t> start(count + 1);
+    for (size_t k = 0; k < count; ++k) {
+        start[k] = pool.size();
+        AppendCaseFolded(texts[k], pool);
+    }
+    start[count] = pool.size();
+    const auto folded = [&](uint32_t k) { return std::u16string_view(pool).substr(start[k], start[k + 1] - start[k]); };
+
+    struct Item {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Item> items(count);
+    for (size_t k = 0; k < count; ++k) items[k] = {PrefixOf(folded(static_cast<uint32_t>(k))), static_cast<uint32_t>(k)};
+    const auto foldedLess = [&](const Item& a, const Item& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : folded(a.index) < folded(b.index);
+    };
+    std::sort(items.begin(), items.end(), foldedLess);
+
+    // The rank of the folded text goes in the high half; texts that fold
+    // alike are told apart by the rank of the text itself in the low half.
+    std::vector<uint64_t> keys(count);
+    uint32_t rank = 0;
+    std::vector<uint32_t> group;
+    for (size_t begin = 0, end; begin < count; begin = end, ++rank) {
+        end = begin + 1;
+        while (end < count && !foldedLess(items[begin], items[end])) ++end;
+        if (end - begin == 1) {
+            keys[items[begin].index] = uint64_t(rank) << 32;
+            continue;
+        }
+        group.clear();
+        for (size_t k = begin; k < end; ++k) group.push_back(items[k].index);
+        std::sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+        uint32_t same = 0;
+        for (size_t k = 0; k < group.size(); ++k) {
+            if (k > 0 && texts[group[k - 1]] != texts[group[k]]) ++same;
+            keys[group[k]] = (uint64_t(rank) << 32) | same;
+        }
+    }
+    return keys;
 }
 
 }  // namespace tamsire::views

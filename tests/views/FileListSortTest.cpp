@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <numeric>
 #include <random>
 
 #include "ViewFixtures.h"
@@ -185,6 +186,157 @@ TEST(FileListSort, ConditionColumnShowsAndSortsConditions) {
     EXPECT_EQ(scan.Column(views::kColumnCondition), "Good,Partly overwritten,Overwritten,Unknown,");
     scan.list.OnHeaderClicked(views::kColumnCondition);
     EXPECT_EQ(scan.Column(views::kColumnCondition), ",Unknown,Overwritten,Partly overwritten,Good");
+}
+
+// The order the list had when the keys were read back from the cells'
+// texts (folded QStrings for text, numbers parsed from the printed digits):
+// the same quicksort over keys made the slow way. The keys taken from the
+// records must give exactly this order, equal keys included.
+std::vector<uint32_t> OrderFromCellTexts(FileListModel& model, int column, bool ascending, int first, int last) {
+    const int count = last - first + 1;
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), first);
+    const auto run = [&](auto keys, auto less, auto differ) {
+        views::RowQuickSort(keys, 0, count - 1, ascending, less, differ, [&](int a, int b) {
+            std::swap(keys[a], keys[b]);
+            std::swap(order[a], order[b]);
+        });
+    };
+    const auto number = [](const std::u16string& text) {
+        size_t k = 0;
+        while (k < text.size() && text[k] == u' ') ++k;
+        uint64_t value = 0;
+        for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k) value = value * 10 + (text[k] - u'0');
+        return static_cast<int64_t>(value);
+    };
+    struct TextKey {
+        QString folded, text;
+    };
+    std::vector<TextKey> texts;
+    std::vector<int64_t> numbers;
+    for (int row = first; row <= last; ++row) {
+        const std::u16string cell = model.CellText(row, column);
+        if (column == views::kColumnName || column == views::kColumnType)
+            texts.push_back({QString::fromStdU16String(cell).toCaseFolded(), QString::fromStdU16String(cell)});
+        else if (column == views::kColumnSize || column == views::kColumnFileId)
+            numbers.push_back(number(cell));
+        else
+            numbers.push_back(views::DateSortKey(std::string(cell.begin(), cell.end())));
+    }
+    if (!texts.empty())
+        run(
+            texts, [](const TextKey& a, const TextKey& b) { return a.folded < b.folded; },
+            [](const TextKey& a, const TextKey& b) { return a.text != b.text; });
+    else
+        run(numbers, std::less<int64_t>(), std::not_equal_to<int64_t>());
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < first; ++row) ids.push_back(model.IdAt(row));
+    for (int row : order) ids.push_back(model.IdAt(row));
+    for (int row = last + 1; row < model.rowCount(); ++row) ids.push_back(model.IdAt(row));
+    return ids;
+}
+
+std::vector<uint32_t> Ids(const FileListModel& model) {
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < model.rowCount(); ++row) ids.push_back(model.IdAt(row));
+    return ids;
+}
+
+// Names where case folding, code-unit order and ties decide: ASCII case and
+// punctuation, digits (no numeric order), accents, letters whose folding
+// is not one to one (final sigma, long s, Kelvin and Angstrom signs, micro
+// sign, dotted I), text outside the BMP, empty names and repeated names.
+const std::u16string kTrickyNames[] = {
+    u"", u"", u"a", u"A", u"a", u"B", u"b", u"_", u" ", u"~x", u"file10", u"file2", u"File2", u"FILE2",
+    u"file02", u"file2.", u"file2.txt", u"FILE2.TXT", u"file2.Txt", u"\u00c4rger", u"\u00e4rger", u"arger",
+    u"Zebra", u"\u00e9clair", u"\u00c9clair", u"eclair", u"E\u0301clair", u"\u00df", u"SS", u"ss", u"\u017f",
+    u"s", u"\ufb01le", u"file", u"\u03a3", u"\u03c3", u"\u03c2", u"\u0130", u"\u0131", u"i", u"I", u"\u212a",
+    u"k", u"K", u"\u00b5", u"\u03bc", u"\u00c5", u"\u212b", u"\u00e5", u"\U0001f600", u"\U0001f600a",
+    u"\U00010400", u"\U00010428", u"\u65e5\u672c", u"\uff21", u"\uff41", u"a.b", u"a-b", u"a b", u"[x]",
+    u"{x}", u"@", u"\u03a9mega", u"abcd", u"abcD", u"abcde", u"ABCDE", u"abc", u"ab\u0000c", u"ab",
+};
+
+// Files and folders, existing and deleted, of the names above and of a few
+// thousand random ones from a small alphabet (so that many fold alike or
+// are equal), with sizes, dates and clusters that often repeat.
+void AddMixedEntries(EntryList& entries, FileSystemKind kind, uint32_t parent) {
+    std::mt19937 random(11);
+    const std::u16string alphabet = u"aAbB\u00e9\u00c912_ \u00df\u03a3\u03c3\u03c2.";
+    std::vector<std::u16string> names(std::begin(kTrickyNames), std::end(kTrickyNames));
+    for (char16_t c = 0x21; c < 0x7f; ++c) names.push_back(std::u16string(1, c) + u"x");
+    for (int k = 0; k < 3000; ++k) {
+        std::u16string name;
+        for (int n = static_cast<int>(random() % 5); n > 0; --n) name += alphabet[random() % alphabet.size()];
+        names.push_back(name);
+    }
+    uint32_t id = 100;
+    for (const std::u16string& name : names) {
+        EntryRecord record = random() % 5 == 0 ? Folder(id, parent, random() % 2) : File(id, parent, 0, random() % 2);
+        ++id;
+        const uint64_t sizes[] = {0, 1, 10, 9, 100, random() % 1000, 0xFFFFFFFFFFFFFFFFull, 1ull << 63, 5'000'000'000ull};
+        record.size = sizes[random() % std::size(sizes)];
+        record.firstCluster = static_cast<uint32_t>(random() % 50);
+        if (kind == FileSystemKind::Fat) {
+            const uint32_t day = random() % 2 ? 0 : (((random() % 40) << 9) | ((random() % 14) << 5) | (random() % 32));
+            record.modified = {static_cast<uint32_t>(random() % 4 ? 0 : random() % 0x10000), day};
+        } else {
+            record.modified = TimeStamp::FromFileTime(random() % 3 ? 0 : 116444736000000000ull + (random() % 20) * 10'000'000ull * 86400 * 31);
+        }
+        record.created = record.accessed = record.modified;
+        entries.Add(record, name);
+    }
+}
+
+// Every column's sort, both ways and again from the order the last left,
+// gives the order the keys read from the cells' texts gave.
+TEST(FileListSort, KeysFromRecordsGiveTheOrderOfKeysFromCellTexts) {
+    for (FileSystemKind kind : {FileSystemKind::Fat, FileSystemKind::Ntfs}) {
+        AppState app;
+        app.scanner = std::make_unique<test::FakeScanner>(kind, true);
+        app.m_bScanPresent = 1;
+        EntryList entries;
+        const uint32_t root = kind == FileSystemKind::Fat ? kFatRootId : kNtfsRootId;
+        entries.CreateRoot(root);
+        AddMixedEntries(entries, kind, root);
+        CBrevanoTamsireView list(app, entries);
+        FileListModel& model = list.Model();
+        list.ShowFolder(root);
+        ASSERT_GT(model.rowCount(), 3000);
+        for (int column : {views::kColumnName, views::kColumnType, views::kColumnSize, views::kColumnModified,
+                           views::kColumnCreated, views::kColumnAccessed, views::kColumnFileId}) {
+            for (bool ascending : {true, false, true}) {
+                const std::vector<uint32_t> expected =
+                    OrderFromCellTexts(model, column, ascending, 0, model.rowCount() - 1);
+                if (column == views::kColumnName || column == views::kColumnType)
+                    list.SortByText(column, ascending);
+                else if (column == views::kColumnSize || column == views::kColumnFileId)
+                    list.SortByNumber(column, ascending);
+                else
+                    list.SortByDate(column, ascending);
+                ASSERT_EQ(Ids(model), expected) << "column " << column << (ascending ? " ascending" : " descending");
+            }
+            // A part of the list: rows outside it stay where they are.
+            const std::vector<uint32_t> expected = OrderFromCellTexts(model, column, true, 7, 1500);
+            if (column == views::kColumnName || column == views::kColumnType)
+                list.SortByText(column, true, 7, 1500);
+            else if (column == views::kColumnSize || column == views::kColumnFileId)
+                list.SortByNumber(column, true, 7, 1500);
+            else
+                list.SortByDate(column, true, 7, 1500);
+            ASSERT_EQ(Ids(model), expected) << "column " << column << " rows 7..1500";
+        }
+    }
+}
+
+TEST(SortKeys, CaseFoldingMatchesQt) {
+    std::vector<std::u16string> texts(std::begin(kTrickyNames), std::end(kTrickyNames));
+    for (char16_t c = 1; c < 0x80; ++c) texts.push_back(std::u16string(1, c));
+    for (const std::u16string& text : texts) {
+        std::u16string folded;
+        views::AppendCaseFolded(text, folded);
+        EXPECT_EQ(QString::fromStdU16String(folded), QString::fromStdU16String(text).toCaseFolded())
+            << ToUtf8(text);
+    }
 }
 
 }  // namespace

@@ -35,19 +35,16 @@ bool CNtfsScanner::SecondPassReads(uint32_t recordNumber) const {
 }
 
 uint32_t CNtfsScanner::ReadAheadFrom(uint32_t recordNumber) const {
-    // Read the records this pass needs in one go when they lie close
-    // together, one by one when they are few and far between: reading the
-    // whole MFT costs more than the records in it that are wanted.
+    // One read reaches to the last record this pass needs among the next
+    // ones: the records between come along, but the MFT is read in its
+    // on-disk order in large pieces. Reading the wanted records one by one
+    // skips bytes, yet on a cold disk every such read waits on its own.
     constexpr uint32_t kSpan = 64;
-    uint32_t wanted = 0;
     uint32_t last = recordNumber;
     const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(recordNumber) + kSpan, RecordCount()));
-    for (uint32_t r = recordNumber; r < end; ++r)
-        if (SecondPassReads(r)) {
-            ++wanted;
-            last = r;
-        }
-    return wanted >= kSpan / 4 ? last - recordNumber + 1 : 1;
+    for (uint32_t r = recordNumber + 1; r < end; ++r)
+        if (SecondPassReads(r)) last = r;
+    return last - recordNumber + 1;
 }
 
 bool CNtfsScanner::IsPendingUnadded(uint32_t id) const {
@@ -91,6 +88,7 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
     if (mftLengthSectors / UnitsPerRecord() > 16) {
         for (uint32_t b = 16; b < RecordCount(); ++b) {
             if (b % 8 == 0) {
+                HintMftAhead(b);
                 host.StepProgress();
                 if (!host.PumpWaitingMessages() || app.m_bAbort) {
                     finished = false;

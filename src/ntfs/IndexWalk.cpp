@@ -48,6 +48,9 @@ uint64_t ParentRecordOf(const MftRecord& record) {
     return names.empty() ? kNtfsRootId : names.front().parent.record;
 }
 
+// The most of one folder's index asked for ahead of its walk.
+constexpr uint64_t kMaxIndexHintBytes = 128 << 20;
+
 bool IsValidBlockSize(uint32_t bytes) {
     return bytes >= 1024 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
 }
@@ -66,6 +69,9 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     AppState& app = host.App();
     host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
 
+    // Between them the two passes read most of the MFT: it is asked for
+    // from the start, and streams in while the index walk parses.
+    HintMftAhead(0);
     MarkVisited(rootRecord, kHandled);
     walkedIndexSectors_.Clear();
     RecordBuffer root;
@@ -128,6 +134,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
     for (const RunExtent& e : extents) total += e.length;
     // An index larger than the volume is damage; read no more than the volume.
     total = std::min(total, VolumeLimit());
+    HintIndexBuffers(extents, total);
 
     uint32_t sectors = 0;
     if (IsValidBlockSize(blockSize)) {
@@ -212,6 +219,18 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
         const size_t firstEntry = 24 + size_t(U32(buffer, 24));
         AddIndexEntries(host, buffer, firstEntry, buffer.size(), depth);
         if (host.App().m_bAbort) return;
+    }
+}
+
+void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents, uint64_t sectors) const {
+    // A folder of a million names has some 100 MiB of index; more is damage
+    // (runs that cover the volume), which the walk steps over unread.
+    sectors = std::min(sectors, kMaxIndexHintBytes / kUnitBytes);
+    for (const RunExtent& e : extents) {
+        if (sectors == 0) break;
+        const uint64_t take = std::min(e.length, sectors);
+        sectors -= take;
+        if (!e.hole && walkedIndexSectors_.WalkedEnd(e.startSector) <= e.startSector) HintSectors(e.startSector, take);
     }
 }
 

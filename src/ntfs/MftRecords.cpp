@@ -16,6 +16,10 @@ namespace {
 // The read-ahead window over the volume, in 512-byte units (64 records of
 // 1024 bytes, 16 of 4096).
 constexpr uint64_t kWindowSectors = 128;
+// How far the MFT is asked for ahead of its reads: far enough that the disk
+// streams it while the records parse, near enough that a small machine's
+// page cache still holds the first of it when the reads get there.
+constexpr uint64_t kMftHintBytes = 64 << 20;
 // Attribute lists are at most a few hundred KiB; anything bigger is damage.
 constexpr uint64_t kMaxAttributeListBytes = 1 << 20;
 }  // namespace
@@ -51,8 +55,40 @@ bool CNtfsScanner::ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out,
     return ReadVolumeBytes(driveCode, sector * kUnitBytes, out, bytes);
 }
 
+void CNtfsScanner::HintSectors(uint64_t sector, uint64_t count) const {
+    const uint64_t limit = VolumeLimit();
+    if (sector >= limit || count == 0 || sector > UINT64_MAX / kUnitBytes) return;
+    count = std::min({count, limit - sector, UINT64_MAX / kUnitBytes - sector});
+    WillNeedVolumeBytes(driveCode, sector * kUnitBytes, count * kUnitBytes);
+}
+
+void CNtfsScanner::HintMftAhead(uint32_t recordNumber) {
+    const uint64_t span = kMftHintBytes / recordBytes;
+    // Asked for in pieces of half the distance, so that each hint is large
+    // and the reads never catch up with what was asked for.
+    if (mftExtentBegin_.empty() || uint64_t(recordNumber) + span / 2 < hintedRecords_) return;
+    const uint64_t end = std::min<uint64_t>(uint64_t(recordNumber) + span, recordCount_);
+    if (end <= hintedRecords_) return;
+    const uint64_t units = UnitsPerRecord();
+    uint64_t target = hintedRecords_ * units;
+    const uint64_t stop = end * units;
+    size_t index = size_t(std::upper_bound(mftExtentBegin_.begin(), mftExtentBegin_.end(), target) -
+                          mftExtentBegin_.begin()) - 1;
+    for (; index < mftExtents_.size() && target < stop; ++index) {
+        const RunExtent& e = mftExtents_[index];
+        const uint64_t begin = mftExtentBegin_[index];
+        if (begin + e.length <= target) continue;
+        const uint64_t within = target - begin;
+        const uint64_t take = std::min(e.length - within, stop - target);
+        if (!e.hole) HintSectors(e.startSector + within, take);
+        target += take;
+    }
+    hintedRecords_ = end;
+}
+
 void CNtfsScanner::PrepareRecordMap() {
     mftExtents_ = ResolveRuns(mftRuns, sectorsPerCluster);
+    hintedRecords_ = 0;
     mftExtentBegin_.clear();
     mftExtentBegin_.reserve(mftExtents_.size());
     uint64_t mapped = 0;

@@ -194,6 +194,15 @@ private:
         uint64_t sectors = 0;
     };
     bool ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out, size_t sectors, uint64_t ahead);
+    // Ask the source to fetch sectors ahead of the reads to come
+    // (ByteSource::WillNeed), so that the disk streams while records and
+    // index buffers parse: a cold first scan otherwise waits on every read.
+    void HintSectors(uint64_t sector, uint64_t count) const;
+    // The MFT from the last record asked for up to a fixed distance past
+    // `recordNumber`, in its on-disk order.
+    void HintMftAhead(uint32_t recordNumber);
+    // A folder's index buffers, before its walk reads them one by one.
+    void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents, uint64_t sectors) const;
     uint32_t UnitsPerRecord() const { return recordBytes / ntfs::kUnitBytes; }
     void LoadMftBitmap(const RecordBuffer& recordZero);
     // The MFT's own bitmap says the record is in use (false when unknown).
@@ -222,6 +231,7 @@ private:
 
     uint64_t bootTotalSectors_ = 0;
     uint32_t recordCount_ = 0;
+    uint64_t hintedRecords_ = 0;  // records [0, hintedRecords_) were asked for ahead
     std::vector<ntfs::RunExtent> mftExtents_;
     std::vector<uint64_t> mftExtentBegin_;  // first MFT sector index of each extent
     std::vector<uint8_t> visited_;

@@ -31,6 +31,11 @@ public:
     // What the source is, for the log and messages: "IMAGE", "DEVICE", "E01",
     // "VHD", "VHDX", "VMDK", "QCOW2".
     virtual std::string Kind() const = 0;
+    // Says that the `count` bytes at `offset` will be read soon, so that a
+    // source able to fetch ahead (the page cache of a file or device) can
+    // start on them while the caller parses what it has. Only a hint: it
+    // reads nothing into the caller's hands and may be ignored.
+    virtual void WillNeed(uint64_t /*offset*/, uint64_t /*count*/) {}
 };
 
 // True for a container's kinds: its offsets are inside the disk it holds,

@@ -1,5 +1,7 @@
 #include "SectorReader.h"
 
+#include <algorithm>
+
 #include "VolumeTable.h"
 
 namespace tamsire {
@@ -64,6 +66,18 @@ bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_
     const uint64_t offset = where.byteOffset + byteOffset;
     if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return false;
     return handle->source->ReadAt(offset, buffer, byteCount);
+}
+
+void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount) {
+    OpenHandle* handle = HandleFor(driveCode);
+    if (handle == nullptr || byteCount == 0) return;
+    const VolumeSource& where = handle->where;
+    if (where.byteLength != 0) {
+        if (byteOffset >= where.byteLength) return;
+        byteCount = std::min(byteCount, where.byteLength - byteOffset);
+    }
+    if (byteOffset > UINT64_MAX - where.byteOffset) return;
+    handle->source->WillNeed(where.byteOffset + byteOffset, byteCount);
 }
 
 std::optional<uint64_t> VolumeByteSize(uint8_t driveCode) {

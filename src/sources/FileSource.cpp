@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,6 +43,15 @@ bool FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
         done += static_cast<size_t>(got);
     }
     return true;
+}
+
+void FileSource::WillNeed(uint64_t offset, uint64_t count) {
+    if (offset >= size_ || count == 0) return;
+    count = std::min(count, size_ - offset);
+    if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return;
+    // The kernel queues the reads and returns at once; a refusal only
+    // means the pages come when they are read.
+    (void)::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_WILLNEED);
 }
 
 std::unique_ptr<FileSource> OpenFileSource(const std::string& path, SourceError& error) {

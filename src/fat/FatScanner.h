@@ -128,6 +128,12 @@ private:
     void LogFailure();
 
     bool ReadCluster(uint32_t cluster, std::vector<uint8_t>& data);
+    // Ask the source for clusters before the walk reads them
+    // (ByteSource::WillNeed), so that on a cold disk the reads of a folder
+    // and of its subfolders are under way together instead of one by one.
+    void HintClusters(std::span<const uint32_t> chain) const;
+    // The first cluster of every folder a directory cluster names.
+    void HintSubfolders(std::span<const uint8_t> data) const;
     bool StopRequested();
     void AddFound(const EntryRecord& record, const std::u16string& name);
     bool HandleEntry(const EntryRecord& record, const std::u16string& name, const EntryPlace& place,

@@ -104,6 +104,7 @@ void CFatScanner::WalkFixedRoot() {
     if (!rootArea_.empty() && !ReadVolumeBytes(driveCode, RootAreaOffset(), rootArea_.data(), rootArea_.size()))
         std::fill(rootArea_.begin(), rootArea_.end(), 0);
     const std::span<const uint8_t> root(rootArea_);
+    HintSubfolders(root);
     std::u16string name;
     for (uint32_t offset = 0; offset + kDirEntrySize <= root.size(); offset += kDirEntrySize) {
         if (StopRequested()) return;
@@ -119,6 +120,7 @@ void CFatScanner::WalkFixedRoot() {
 
 void CFatScanner::WalkRootChain() {
     const std::vector<uint32_t> chain = DirectoryChain(rootCluster, false);
+    HintClusters(chain);
     std::vector<uint8_t> data;
     std::u16string name;
     uint32_t previous = 0;
@@ -128,6 +130,7 @@ void CFatScanner::WalkRootChain() {
         if (StopRequested()) return;
         ReadCluster(cluster, data);
         if (data.empty() || data[0] == '.') return;  // a subfolder's cluster, not the root
+        HintSubfolders(data);
         const std::span<const uint8_t> bytes(data);
         for (uint32_t offset = 0; offset + kDirEntrySize <= bytes.size(); offset += kDirEntrySize) {
             if (bytes[offset] == 0) return;
@@ -155,6 +158,7 @@ void CFatScanner::WalkDirectory(uint32_t folderId, uint32_t firstCluster, bool d
         // A deleted folder's chain is gone from the FAT: only its first
         // cluster can be trusted to be its own.
         frame.chain = DirectoryChain(cluster, isDeleted != 0);
+        HintClusters(frame.chain);
         return frame;
     };
     std::vector<DirFrame> stack;
@@ -174,6 +178,7 @@ void CFatScanner::WalkDirectory(uint32_t folderId, uint32_t firstCluster, bool d
                 stack.pop_back();
                 continue;
             }
+            HintSubfolders(data);
         } else {
             ReadCluster(cluster, data);  // back from a subfolder, which used the buffer
         }

@@ -1,0 +1,41 @@
+// Read-ahead hints for the tree walk. The walk itself reads one cluster at a
+// time, depth first; a cold disk would make it wait for each. Telling the
+// source what comes next lets the disk fetch a folder's whole chain, and
+// the first clusters of its subfolders, while the entries already read are
+// being parsed.
+
+#include "FatDirEntry.h"
+#include "FatScanner.h"
+#include "scan/SectorReader.h"
+
+namespace tamsire {
+
+namespace {
+// Long chains are asked for in pieces no larger than this, so that a damaged
+// FAT whose chain wanders over the volume costs no more than the walk.
+constexpr uint32_t kMaxHintClusters = 256;
+}  // namespace
+
+void CFatScanner::HintClusters(std::span<const uint32_t> chain) const {
+    size_t i = 0;
+    while (i < chain.size()) {
+        // Clusters in a row go as one request.
+        const uint32_t first = chain[i];
+        uint32_t count = 1;
+        while (i + count < chain.size() && count < kMaxHintClusters && chain[i + count] == first + count) ++count;
+        if (IsDataCluster(first)) WillNeedVolumeBytes(driveCode, ClusterOffset(first), uint64_t(count) * ClusterBytes());
+        i += count;
+    }
+}
+
+void CFatScanner::HintSubfolders(std::span<const uint8_t> data) const {
+    for (size_t offset = 0; offset + kDirEntrySize <= data.size(); offset += kDirEntrySize) {
+        if (data[offset] == 0) return;  // the end of the directory
+        const FatDirEntry entry(data.subspan(offset, kDirEntrySize));
+        if (entry.IsLongName() || !entry.IsFolder() || data[offset] == '.') continue;
+        const uint32_t cluster = entry.FirstCluster();
+        if (IsDataCluster(cluster)) WillNeedVolumeBytes(driveCode, ClusterOffset(cluster), ClusterBytes());
+    }
+}
+
+}  // namespace tamsire

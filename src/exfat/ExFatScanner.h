@@ -74,6 +74,11 @@ private:
     // everything in a deleted folder counts as deleted.
     void WalkFolder(uint32_t folderId, const std::vector<uint32_t>& clusters, bool deleted, bool isRoot);
     void WalkDeletedFolders();
+    // Asks the source for the first clusters of the existing folders a
+    // directory names, so that on a cold disk they are under way while the
+    // walk goes through this one's entries (it reads them one by one, depth
+    // first).
+    void HintSubfolders(std::span<const uint8_t> data) const;
     std::vector<uint32_t> DeletedFolderClusters(uint32_t first, uint64_t dataLength, bool noFatChain) const;
     EntryRecord MakeRecord(const exfat::FileEntrySet& set, uint32_t parentId, bool deleted);
     void AddFound(const EntryRecord& record, const ExFatStreamInfo& stream);

@@ -130,6 +130,7 @@ void CExFatScanner::WalkFolder(uint32_t folderId, const std::vector<uint32_t>& c
         frame.deleted = deleted;
         frame.isRoot = root;
         volume.ReadClusters(fresh, frame.data);
+        HintSubfolders(frame.data);
         stack.push_back(std::move(frame));
     };
     push(folderId, clusters, deleted, isRoot);
@@ -186,6 +187,24 @@ void CExFatScanner::WalkFolder(uint32_t folderId, const std::vector<uint32_t>& c
         AddFound(record, stream);
         const uint64_t length = std::min(set.dataLength, kMaxDirectoryBytes);
         push(record.id, volume.ExistingClusters(first, length, set.NoFatChain()), false, false);  // `frame` dangles now
+    }
+}
+
+void CExFatScanner::HintSubfolders(std::span<const uint8_t> data) const {
+    // The first MiB of each: enough for folders of thousands of files, and
+    // a damaged length cannot make the hint cost more than the walk.
+    constexpr uint64_t kHintBytes = 1 << 20;
+    FileEntrySet set;
+    for (size_t offset = 0; offset + kDirEntrySize <= data.size(); offset += kDirEntrySize) {
+        const uint8_t type = data[offset];
+        if (type == kTypeEndOfDirectory) return;
+        // Only an existing folder's set is parsed here; deleted ones wait
+        // for the second pass, files are not read at all.
+        if (type != kTypeFile || (Le16(data, offset + 4) & kAttrDirectory) == 0) continue;
+        if (ReadFileEntrySet(data, offset, set) != SetCheck::Good) continue;
+        volume.HintClusters(volume.ExistingClusters(set.firstCluster, std::min(set.dataLength, kHintBytes),
+                                                    set.NoFatChain()));
+        offset += set.Bytes() - kDirEntrySize;
     }
 }
 

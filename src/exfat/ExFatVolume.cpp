@@ -103,4 +103,16 @@ bool ExFatVolume::ReadClusters(const std::vector<uint32_t>& clusters, std::vecto
     return ok;
 }
 
+void ExFatVolume::HintClusters(const std::vector<uint32_t>& clusters) const {
+    const uint64_t size = geometry.ClusterBytes();
+    size_t i = 0;
+    while (i < clusters.size()) {
+        size_t run = 1;
+        while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run) ++run;
+        if (ClusterReadable(clusters[i]))
+            WillNeedVolumeBytes(driveCode, geometry.ClusterByteOffset(clusters[i]), run * size);
+        i += run;
+    }
+}
+
 }  // namespace tamsire::exfat

@@ -68,6 +68,9 @@ public:
     // Reads the clusters in order into `out` (consecutive clusters in one
     // read). Unreadable clusters read as zeros. False when any read failed.
     bool ReadClusters(const std::vector<uint32_t>& clusters, std::vector<uint8_t>& out) const;
+    // Tells the source these clusters will be read soon (ByteSource::WillNeed),
+    // consecutive ones as one request; reads nothing.
+    void HintClusters(const std::vector<uint32_t>& clusters) const;
 
 private:
     std::vector<uint32_t> fat_;     // entry per cluster number, 0 .. clusterCount + 1

@@ -1,6 +1,7 @@
 #include "CLeftView.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "FileListModel.h"
 #include "FolderTreeModel.h"
@@ -12,7 +13,11 @@ namespace tamsire {
 using views::FolderTreeModel;
 
 CLeftView::CLeftView(AppState& app, const EntryList& entries, QWidget* parent)
-    : QTreeView(parent), app_(app), entries_(entries), model_(new FolderTreeModel(entries, this)) {
+    : QTreeView(parent),
+      app_(app),
+      entries_(entries),
+      model_(new FolderTreeModel(entries, this)),
+      showTimer_(new QTimer(this)) {
     auto* style = new views::MarkBoxStyle;
     style->setParent(this);
     setStyle(style);
@@ -24,10 +29,9 @@ CLeftView::CLeftView(AppState& app, const EntryList& entries, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
-    // Queued folders are shown at the next pass of the event loop.
-    connect(model_, &FolderTreeModel::foldersQueued, this, [this] {
-        QMetaObject::invokeMethod(this, &CLeftView::ShowAddedFolders, Qt::QueuedConnection);
-    });
+    showTimer_->setSingleShot(true);
+    connect(showTimer_, &QTimer::timeout, this, &CLeftView::ShowQueuedOnTime);
+    connect(model_, &FolderTreeModel::foldersQueued, this, &CLeftView::ScheduleShowing);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
 }
@@ -35,6 +39,8 @@ CLeftView::CLeftView(AppState& app, const EntryList& entries, QWidget* parent)
 CLeftView::~CLeftView() = default;
 
 void CLeftView::ClearTree() {
+    showTimer_->stop();
+    lastShowCost_ = {};
     model_->Clear();
     app_.m_bScanPresent = 0;
 }
@@ -46,6 +52,28 @@ void CLeftView::OnEntryAdded(size_t index) { model_->QueueFolder(index); }
 void CLeftView::ShowAddedFolders() {
     // The tree grows open while a scan runs, so new folders show as found.
     for (size_t parent : model_->ShowQueuedFolders()) expand(model_->IndexOfRecord(parent));
+}
+
+void CLeftView::ScheduleShowing() {
+    using namespace std::chrono;
+    if (showTimer_->isActive()) return;
+    // Every showing lays out the whole open tree again: a tree of half a
+    // million folders shown at every pass of a scan's pump kept the scan
+    // waiting on the tree, longer and longer as it grew. Showing at most
+    // once per four times its cost keeps the tree's share of a scan under a
+    // fifth, and a small tree still shows at once.
+    const steady_clock::duration wait = 3 * lastShowCost_ - (steady_clock::now() - lastShowEnd_);
+    showTimer_->start(std::max(0, static_cast<int>(duration_cast<milliseconds>(wait).count())));
+}
+
+void CLeftView::ShowQueuedOnTime() {
+    if (!model_->HasQueuedFolders()) return;
+    const auto start = std::chrono::steady_clock::now();
+    ShowAddedFolders();
+    // The layout that would follow at the next pass counts in the cost.
+    executeDelayedItemsLayout();
+    lastShowEnd_ = std::chrono::steady_clock::now();
+    lastShowCost_ = lastShowEnd_ - start;
 }
 
 void CLeftView::RebuildTree() { model_->Rebuild(); }

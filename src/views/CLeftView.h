@@ -5,11 +5,14 @@
 // (folderSelected). The tree reads the scan's entry list and keeps no copy.
 
 #include <QTreeView>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 #include "scan/AppState.h"
 #include "scan/EntryList.h"
+
+class QTimer;
 
 namespace tamsire::views {
 class FolderTreeModel;
@@ -73,6 +76,11 @@ private:
     void OnCurrentChanged(const QModelIndex& current);
     void Select(const QModelIndex& index);
     void CollapseChildren(const QModelIndex& index);
+    // Folders were queued: shows them at the next pass of the event loop,
+    // or, while showing them costs time in proportion to the whole tree,
+    // no sooner than a few times that cost after the last showing.
+    void ScheduleShowing();
+    void ShowQueuedOnTime();
 
     AppState& app_;
     const EntryList& entries_;
@@ -80,6 +88,9 @@ private:
     // Set while a click or ShowRoot has already shown this folder, so the
     // selection change that follows does not list it a second time.
     std::optional<uint32_t> alreadyShown_;
+    QTimer* showTimer_;
+    std::chrono::steady_clock::time_point lastShowEnd_{};
+    std::chrono::steady_clock::duration lastShowCost_{};
 };
 
 }  // namespace tamsire

@@ -27,6 +27,7 @@ FolderTreeModel::FolderTreeModel(const EntryList& entries, QObject* parent)
 void FolderTreeModel::Forget() {
     children_.clear();
     state_.clear();
+    row_.clear();
     queued_.clear();
 }
 
@@ -41,12 +42,28 @@ void FolderTreeModel::ShowRootOnly() {
     beginResetModel();
     Forget();
     hasRoot_ = !entries_.Empty();
-    if (hasRoot_) state_.assign(1, kShown);
+    if (hasRoot_) {
+        state_.assign(1, kShown);
+        row_.assign(1, 0);
+    }
     endResetModel();
 }
 
 bool FolderTreeModel::NameLess(size_t a, size_t b) const {
-    return ViewOf(entries_[a].name).compare(ViewOf(entries_[b].name), Qt::CaseInsensitive) < 0;
+    // Qt's comparison without case folds every character through its
+    // tables; up to the first character beyond ASCII that folding is A-Z to
+    // a-z, done here inline, and names are mostly ASCII.
+    const std::u16string& x = entries_[a].name;
+    const std::u16string& y = entries_[b].name;
+    const size_t common = std::min(x.size(), y.size());
+    for (size_t k = 0; k < common; ++k) {
+        char16_t c = x[k], d = y[k];
+        if (c >= 0x80 || d >= 0x80) return ViewOf(x).compare(ViewOf(y), Qt::CaseInsensitive) < 0;
+        if (c >= u'A' && c <= u'Z') c += 32;
+        if (d >= u'A' && d <= u'Z') d += 32;
+        if (c != d) return c < d;
+    }
+    return x.size() < y.size();
 }
 
 bool FolderTreeModel::Shown(size_t record) const { return record < state_.size() && state_[record] == kShown; }
@@ -62,7 +79,10 @@ void FolderTreeModel::QueueFolder(size_t index) {
     if (!record.IsFolder() || !record.inTree) return;
     const size_t parent = entries_.TreeParent(index);
     if (parent >= state_.size() || state_[parent] == kAbsent) return;
-    if (state_.size() <= index) state_.resize(std::max(index + 1, state_.size() * 2), kAbsent);
+    if (state_.size() <= index) {
+        state_.resize(std::max(index + 1, state_.size() * 2), kAbsent);
+        row_.resize(state_.size(), 0);
+    }
     state_[index] = kQueued;
     queued_.push_back(index);
     if (queued_.size() == 1) emit foldersQueued();
@@ -93,19 +113,32 @@ std::vector<size_t> FolderTreeModel::ShowQueuedFolders() {
         std::stable_sort(list.begin(), list.end(), less);
         if (children_.size() <= parent) children_.resize(parent + 1);
         std::vector<size_t>& siblings = children_[parent];
+        // Each new folder goes after the siblings that do not sort above it;
+        // finding the places by search keeps a batch of a few folders under
+        // a folder of half a million from comparing names with all of them.
         std::vector<size_t> merged;
         merged.reserve(siblings.size() + list.size());
-        std::merge(siblings.begin(), siblings.end(), list.begin(), list.end(), std::back_inserter(merged), less);
+        auto from = siblings.begin();
+        for (size_t index : list) {
+            const auto place = std::upper_bound(from, siblings.end(), index, less);
+            merged.insert(merged.end(), from, place);
+            merged.push_back(index);
+            from = place;
+        }
+        merged.insert(merged.end(), from, siblings.end());
         siblings.swap(merged);
         for (size_t index : list) state_[index] = kShown;
+        NumberRows(parent);
     }
-    QModelIndexList after;
-    after.reserve(before.size());
+    // Only the items of folders that got new children can have moved.
+    QModelIndexList from, to;
     for (const QModelIndex& index : before) {
-        const size_t record = static_cast<size_t>(index.internalId());
-        after.append(createIndex(RowOf(record), index.column(), index.internalId()));
+        const int row = RowOf(static_cast<size_t>(index.internalId()));
+        if (row == index.row()) continue;
+        from.append(index);
+        to.append(createIndex(row, index.column(), index.internalId()));
     }
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(from, to);
     emit layoutChanged();
     return parents;
 }
@@ -116,6 +149,7 @@ void FolderTreeModel::Rebuild() {
     hasRoot_ = !entries_.Empty();
     if (hasRoot_) {
         state_.assign(entries_.Size(), kAbsent);
+        row_.assign(entries_.Size(), 0);
         state_[0] = kShown;
         // Folders reach the tree only below a folder already in it, so one
         // pass in list order sees every parent before its children.
@@ -126,22 +160,21 @@ void FolderTreeModel::Rebuild() {
             children_[parent].push_back(index);
             state_[index] = kShown;
         }
-        for (auto& siblings : children_) std::stable_sort(siblings.begin(), siblings.end(), [&](size_t a, size_t b) {
-            return NameLess(a, b);
-        });
+        for (size_t parent = 0; parent < children_.size(); ++parent) {
+            std::stable_sort(children_[parent].begin(), children_[parent].end(),
+                             [&](size_t a, size_t b) { return NameLess(a, b); });
+            NumberRows(parent);
+        }
     }
     endResetModel();
 }
 
-int FolderTreeModel::RowOf(size_t record) const {
-    const size_t parent = entries_.TreeParent(record);
-    if (parent == EntryList::npos) return 0;
+void FolderTreeModel::NumberRows(size_t parent) {
     const std::vector<size_t>& siblings = ChildrenOf(parent);
-    auto it =
-        std::lower_bound(siblings.begin(), siblings.end(), record, [&](size_t a, size_t b) { return NameLess(a, b); });
-    while (it != siblings.end() && *it != record) ++it;
-    return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin());
+    for (size_t row = 0; row < siblings.size(); ++row) row_[siblings[row]] = static_cast<int>(row);
 }
+
+int FolderTreeModel::RowOf(size_t record) const { return record < row_.size() ? row_[record] : 0; }
 
 QModelIndex FolderTreeModel::IndexOfRecord(size_t record) const {
     if (!Shown(record)) return {};

@@ -61,8 +61,13 @@ signals:
 private:
     const std::vector<size_t>& ChildrenOf(size_t record) const;
     bool Shown(size_t record) const;
-    // Position of `record` among its tree siblings.
+    // Position of `record` among its tree siblings. Kept per record because
+    // the view asks for the parent of an item (and so for the parent's row)
+    // at every step of laying out the tree; a search by name each time made
+    // that the larger part of every update of a big tree.
     int RowOf(size_t record) const;
+    // Refreshes RowOf for the children of `parent`.
+    void NumberRows(size_t parent);
     bool NameLess(size_t a, size_t b) const;
 
     const EntryList& entries_;
@@ -73,6 +78,7 @@ private:
     // Shown tree children per record index, in display order.
     std::vector<std::vector<size_t>> children_;
     std::vector<uint8_t> state_;  // per record index
+    std::vector<int> row_;        // per record index: RowOf
     std::vector<size_t> queued_;
     QIcon rootIcon_, folderIcon_, deletedFolderIcon_;
 };

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <random>
 
 #include "ViewFixtures.h"
 #include "views/CLeftView.h"
@@ -110,6 +111,67 @@ TEST(FolderTree, GrowsSortedAndOpenWhileScanning) {
     EXPECT_EQ(scan.app.m_bScanPresent, 0);
     scan.tree.OnEntryAdded(scan.entries.Size() - 1);  // ignored until a new root
     EXPECT_EQ(scan.Dump(), "");
+}
+
+// Items of a tree grown batch by batch: each item's row and parent lead
+// back to it. Returns the items' ids, depth first.
+std::vector<uint32_t> CheckItems(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex item = model.index(row, 0, parent);
+        EXPECT_EQ(item.row(), row);
+        EXPECT_EQ(model.parent(item), parent);
+        if (row > 0) {
+            // Siblings in Qt's order without case; equal names in the order found.
+            const QModelIndex before = model.index(row - 1, 0, parent);
+            const int order = before.data().toString().compare(item.data().toString(), Qt::CaseInsensitive);
+            EXPECT_TRUE(order < 0 || (order == 0 && before.data(views::kEntryIdRole).toUInt() <
+                                                        item.data(views::kEntryIdRole).toUInt()))
+                << before.data().toString().toStdString() << " / " << item.data().toString().toStdString();
+        }
+        ids.push_back(item.data(views::kEntryIdRole).toUInt());
+        const std::vector<uint32_t> below = CheckItems(model, item);
+        ids.insert(ids.end(), below.begin(), below.end());
+    }
+    return ids;
+}
+
+// Many folders with names that sort alike (case, equal names), shown in
+// batches of every size while the selection and the open folders are held
+// by the view: the same tree as building it at once, with every item
+// findable and the selection on its folder.
+TEST(FolderTree, BatchesOfAnySizeGiveTheTreeBuiltAtOnce) {
+    TreeScan scan;
+    std::mt19937 random(5);
+    const char16_t* names[] = {u"a",      u"A",      u"b",      u"B",           u"ab",          u"Ab",
+                               u"aB",     u"c",      u"",       u"_",           u"\u00e9t\u00e9", u"\u00c9T\u00c9",
+                               u"ete",    u"a\u00df", u"ASS",    u"\U00010400", u"\U00010428", u"[",
+                               u"\u03a3", u"\u03c2"};
+    std::vector<uint32_t> folders{0};
+    uint32_t id = 2;
+    for (int batch : {1, 2, 1, 7, 30, 1, 200, 3, 500, 1, 1000}) {
+        for (int k = 0; k < batch; ++k) {
+            const uint32_t parent = folders[random() % std::min<size_t>(folders.size(), k % 2 ? 5 : folders.size())];
+            scan.Add(Folder(id, parent, random() % 3 == 0), names[random() % std::size(names)]);
+            folders.push_back(id++);
+        }
+        scan.tree.ShowAddedFolders();
+        if (batch == 30) {
+            ASSERT_TRUE(scan.tree.SelectFolder(folders[17]));
+        }
+    }
+    const QAbstractItemModel& model = scan.tree.Model();
+    const std::vector<uint32_t> grown = CheckItems(model);
+    EXPECT_EQ(grown.size(), folders.size());
+    EXPECT_EQ(scan.tree.SelectedFolderId(), folders[17]);
+    EXPECT_EQ(scan.tree.currentIndex(), scan.Item(folders[17]));
+    for (uint32_t folder : {folders[1], folders[5], folders[40]}) {
+        if (model.rowCount(scan.Item(folder)) > 0) {
+            EXPECT_TRUE(scan.tree.isExpanded(scan.Item(folder))) << folder;
+        }
+    }
+    scan.tree.RebuildTree();
+    EXPECT_EQ(CheckItems(model), grown);
 }
 
 TEST(FolderTree, ShowRootAfterScanListsRootOnce) {

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # exFAT scan benchmark: `tamsire scan` against The Sleuth Kit's `fls -r -d -p`.
 #
-# Builds two exFAT images (mkfs.exfat, 4 KiB clusters), one of N files and
-# one of 2N files (default N = 100000), spread over nested folders of 10 to
-# 400 files, with a tenth of the files deleted. exfat-fuse takes milliseconds
-# per file, so bench/make-exfat-bench-image.py writes the entry sets, FAT and
-# bitmap directly; each image must then pass fsck.exfat and fls must read
-# it. Then times both tools over several runs on each image (warm page
-# cache) and prints the medians (wall and CPU), their ratio, peak memory,
-# and the ratio of our scan times for 2N and N files.
+# Builds exFAT images (mkfs.exfat, 4 KiB clusters), by default one of N
+# files and one of 2N files (N = 100000), spread over nested folders of 10
+# to 400 files, with a tenth of the files deleted. exfat-fuse takes
+# milliseconds per file, so bench/make-exfat-bench-image.py writes the entry
+# sets, FAT and bitmap directly; each image must then pass fsck.exfat and
+# fls must read it. Then times both tools in turns over several runs on each
+# image and prints the medians (wall and CPU), their ratios, peak memory,
+# the read calls and bytes of one run, and how our scan time grew from each
+# size to the next.
 #
 #   bench/exfat-bench.sh [N]
+#   SIZES="100000 1000000"   the file counts to build and time (default: N and 2N)
 #   RUNS=5            runs per tool and image (the median is reported)
+#   COLD=1            drop the image from the page cache before every run
+#                     (a first scan of a card); warm by default
 #   BENCH_DIR=/tmp/tamsire-exfat-bench   where the images are kept (reused when present)
 #   TAMSIRE=path      the tool to time; by default a Release build is made in build-bench/
 #
@@ -25,7 +29,7 @@ mkdir -p "$work"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 . "$root/bench/common.sh"
-require_tools mkfs.exfat fsck.exfat fls /usr/bin/time python3
+require_tools mkfs.exfat fsck.exfat fls strace python3
 
 tamsire=$(release_tamsire)
 
@@ -43,45 +47,17 @@ make_image() {
   mv "$img.part" "$img"
 }
 
-# median_seconds CMD...: runs CMD $RUNS times, prints the median wall time
-# and the median CPU time (user + sys).
-median_seconds() {
-  local walls=() cpus=()
-  for _ in $(seq "$RUNS"); do
-    local out
-    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-    out=$(tail -1 "$work/time.txt")
-    walls+=($(echo "$out" | awk '{print $1}'))
-    cpus+=($(echo "$out" | awk '{printf "%.2f", $2 + $3}'))
-  done
-  local wall cpu
-  wall=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{t[NR]=$1} END {print t[int((NR+1)/2)]}')
-  cpu=$(printf '%s\n' "${cpus[@]}" | sort -n | awk '{t[NR]=$1} END {print t[int((NR+1)/2)]}')
-  echo "$wall $cpu"
-}
-
-# peak_kib CMD...: the maximum resident set size of one run.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}'; }
-
-declare -A ours
-for count in "$N" $(( 2 * N )); do
+sizes=$(bench_sizes "$N")
+declare -A scaled_wall scaled_cpu
+for count in $sizes; do
   make_image "$count"
   img=$work/exfat-$count.img
-  "$tamsire" scan "$img" --tsv >/dev/null 2>&1 || true  # warm the page cache
+  "$tamsire" scan "$img" --tsv >/dev/null 2>&1 || true  # warm the page cache (COLD=1 drops it per run)
   found=$("$tamsire" scan "$img" --tsv 2>/dev/null | awk -F'\t' '$3 == "file" && $4 == 1' | wc -l)
   fls_found=$(fls -r -d -p "$img" | grep -c '^r/r \*' || true)
-  read -r w_ours c_ours < <(median_seconds "$tamsire" scan "$img" --tsv)
-  read -r w_fls c_fls < <(median_seconds fls -r -d -p "$img")
-  m_ours=$(peak_kib "$tamsire" scan "$img" --tsv)
-  m_fls=$(peak_kib fls -r -d -p "$img")
-  ours[$count]=$c_ours
-  echo "files=$count deleted-files: tamsire=$found fls=$fls_found"
-  echo "  tamsire scan --tsv  median wall ${w_ours}s cpu ${c_ours}s  peak ${m_ours} KiB"
-  echo "  fls -r -d -p        median wall ${w_fls}s cpu ${c_fls}s  peak ${m_fls} KiB"
-  echo "  tamsire/fls ratio: wall $(ratio "$w_ours" "$w_fls"), cpu $(ratio "$c_ours" "$c_fls") (goal <= 0.1)"
+  echo "files=$count $([ "${COLD:-0}" = 1 ] && echo cold || echo warm) deleted files listed: tamsire=$found fls=$fls_found  (load: $(cut -d' ' -f1 /proc/loadavg))"
+  bench_tools "$img" tamsire "$tamsire" scan "$img" --tsv -- fls fls -r -d -p "$img"
+  scaled_wall[$count]=$first_wall scaled_cpu[$count]=$first_cpu
 done
-echo "tamsire 2N/N cpu time ratio $(ratio "${ours[$(( 2 * N ))]}" "${ours[$N]}") (goal <= 2.2)"
+echo "tamsire scan, growth with the number of files:"
+print_scaling $sizes

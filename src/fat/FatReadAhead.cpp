@@ -29,12 +29,22 @@ void CFatScanner::HintClusters(std::span<const uint32_t> chain) const {
 }
 
 void CFatScanner::HintSubfolders(std::span<const uint8_t> data) const {
+    std::vector<uint32_t> chain;
     for (size_t offset = 0; offset + kDirEntrySize <= data.size(); offset += kDirEntrySize) {
         if (data[offset] == 0) return;  // the end of the directory
         const FatDirEntry entry(data.subspan(offset, kDirEntrySize));
         if (entry.IsLongName() || !entry.IsFolder() || data[offset] == '.') continue;
-        const uint32_t cluster = entry.FirstCluster();
-        if (IsDataCluster(cluster)) WillNeedVolumeBytes(driveCode, ClusterOffset(cluster), ClusterBytes());
+        // The chain as the FAT links it, cut at the hint's length (which
+        // also ends a loop); a deleted folder's first cluster is all there
+        // is to go by.
+        chain.clear();
+        uint32_t cluster = entry.FirstCluster();
+        const bool followFat = data[offset] != kDeletedMark && !fatBuffer.empty();
+        while (IsDataCluster(cluster) && chain.size() < kMaxHintClusters) {
+            chain.push_back(cluster);
+            if (!followFat || !NextCluster(cluster, cluster)) break;
+        }
+        HintClusters(chain);
     }
 }
 

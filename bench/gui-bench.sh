@@ -8,6 +8,8 @@
 # Without arguments it uses the 100,000-file images that bench/fat-bench.sh
 # and bench/ntfs-bench.sh build (run those first).
 #   RUNS=5   runs per program and image (the median is reported)
+#   LIST=N   also time the window's commands (sorts, Find, masks, Select All)
+#            on a made-up scan of N entries, e.g. LIST=1000000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${RUNS:-5}
@@ -40,3 +42,7 @@ for img in "${images[@]}"; do
   ratio=$(awk -v g="$gui" -v c="$cli" 'BEGIN { printf "%.2f", g / c }')
   printf '%-40s %9.3fs %9.3fs %8.2f %9s\n' "$(basename "$img")" "$cli" "$gui" "$ratio" "$entries"
 done
+if [ -n "${LIST:-}" ]; then
+  echo "window commands on a made-up scan of $LIST entries (seconds, with the repaint):"
+  "$build/tests/gui/gui_scan_bench" "list:$LIST" 1 commands 2>&1 >/dev/null | grep -v '^message:\|XDG_RUNTIME\|propagateSizeHints'
+fi

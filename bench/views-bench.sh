@@ -2,7 +2,9 @@
 # The browsing views on large scans (offscreen): a folder of FILES entries
 # listed and sorted, and a tree of FOLDERS folders grown as a scan grows it,
 # opened and scrolled. Goals: listing and every sort of 100,000 entries under
-# a second; no stall while the 50,000-folder tree grows or scrolls.
+# a second; no stall while the 50,000-folder tree grows or scrolls. At scale:
+# bench/views-bench.sh 1000000 500000 (every sort of a million rows under a
+# second; the 500,000-folder tree filled in seconds, not minutes).
 #
 #   bench/views-bench.sh [FILES] [FOLDERS]      (defaults 100000 50000)
 set -euo pipefail

@@ -141,14 +141,20 @@ bool CFatScanner::MakeEntry(std::span<const uint8_t> data, uint32_t offset, Entr
 
     record.size = e.Size();
     if (record.size > VolumeBytes()) return false;
+    if (record.IsFolder()) record.size = 0;
 
+    // Most entries of a volume are existing files, which are not listed:
+    // putting their names together was a sixth of a scan's time.
+    if (!deleted && !record.IsFolder()) {
+        name.clear();
+        return true;
+    }
     bool hasLongName = false;
     ReadLongName(data, offset, previousCluster, name, hasLongName);
     // An empty long name (a piece starting with its terminator) names
     // nothing; the short name does.
     if (!hasLongName || name.empty()) name = ShortName(e, deleted);
     if (deleted) record.deleted = 1;
-    if (record.IsFolder()) record.size = 0;
     return true;
 }
 

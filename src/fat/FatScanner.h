@@ -95,6 +95,9 @@ public:
     // once per scan, however many cross-linked chains lead to it.
     std::vector<uint32_t> DirectoryChain(uint32_t start, bool firstClusterOnly);
     int ClassifyEntry(std::span<const uint8_t> entry);
+    // Fills `record` from the short entry at `offset` and `name` from its
+    // long name (or short name). An existing file is never listed, so its
+    // name is left empty. False when the entry is not a file or folder.
     bool MakeEntry(std::span<const uint8_t> data, uint32_t offset, EntryRecord& record, uint32_t previousCluster,
                    std::u16string& name);
 

@@ -64,40 +64,45 @@ void LongPiece(Bytes& dir, uint8_t sequence, const std::u16string& chars) {
 }
 
 TEST(FatEntry, ShortNamesAndTheDeletedLetter) {
+    // Names are made for what is listed: deleted files and every folder.
+    // Existing files are never listed, and get none.
+    constexpr uint8_t kFile = 0x20, kFolder = 0x10;
     struct Case {
         const char* what;
         const char* name11;
+        uint8_t attributes;
         uint8_t inheritedDeleted;
         const char16_t* name;
         uint8_t deleted;
         uint8_t caseBits = 0;  // byte 12
     } cases[] = {
-        {"deleted short name", "\xE5" "1      TMP", 0, u"X1.TMP", 1},
-        {"existing short name", "REPORT  DOC", 0, u"REPORT.DOC", 0},
-        {"no extension", "README     ", 0, u"README", 0},
-        {"inside a deleted folder", "IDEAS   TXT", 1, u"XDEAS.TXT", 1},
-        {"ANSI code page", "CAF\xC9    TXT", 0, u"CAF\u00C9.TXT", 0},
-        {"lower-case name and extension", "README  TXT", 0, u"readme.txt", 0, 0x18},
-        {"lower-case name only", "FOLDER_1   ", 0, u"folder_1", 0, 0x08},
-        {"lower-case extension only", "MAKEFILEMK ", 0, u"MAKEFILE.mk", 0, 0x10},
-        {"deleted lower-case name keeps its X", "\xE5" "UDGET  XLS", 0, u"Xudget.xls", 1, 0x18},
-        {"0x05 stands for a first byte of 0xE5", "\x05" "ABC    TXT", 0, u"\u00E5ABC.TXT", 0},
+        {"deleted short name", "\xE5" "1      TMP", kFile, 0, u"X1.TMP", 1},
+        {"existing file: not named", "REPORT  DOC", kFile, 0, u"", 0},
+        {"existing folder", "REPORT  DOC", kFolder, 0, u"REPORT.DOC", 0},
+        {"no extension", "README     ", kFolder, 0, u"README", 0},
+        {"inside a deleted folder", "IDEAS   TXT", kFile, 1, u"XDEAS.TXT", 1},
+        {"ANSI code page", "CAF\xC9    TXT", kFolder, 0, u"CAF\u00C9.TXT", 0},
+        {"lower-case name and extension", "README  TXT", kFolder, 0, u"readme.txt", 0, 0x18},
+        {"lower-case name only", "FOLDER_1   ", kFolder, 0, u"folder_1", 0, 0x08},
+        {"lower-case extension only", "MAKEFILEMK ", kFolder, 0, u"MAKEFILE.mk", 0, 0x10},
+        {"deleted lower-case name keeps its X", "\xE5" "UDGET  XLS", kFile, 0, u"Xudget.xls", 1, 0x18},
+        {"0x05 stands for a first byte of 0xE5", "\x05" "ABC    TXT", kFolder, 0, u"\u00E5ABC.TXT", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CFatScanner s = BareScanner(1);
         Bytes dir;
-        ShortEntry(dir, c.name11, 0x20, 5, 1234);
+        ShortEntry(dir, c.name11, c.attributes, 5, 1234);
         dir[12] = c.caseBits;
         EntryRecord record;
         record.deleted = c.inheritedDeleted;
-        std::u16string name;
+        std::u16string name = u"left over";
         ASSERT_TRUE(s.MakeEntry(dir, 0, record, kNoCluster, name));
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(record.deleted, c.deleted);
         EXPECT_EQ(record.id, 2u);
         EXPECT_EQ(record.firstCluster, 5u);
-        EXPECT_EQ(record.size, 1234u);
+        EXPECT_EQ(record.size, c.attributes == kFolder ? 0u : 1234u);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -25,9 +26,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// CPU seconds of the last Seconds() call, every thread of the process: on
+// a shared machine the wall time says as much about the neighbours.
+double lastCpu = 0;
+
 double Seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     work();
+    lastCpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -70,11 +77,12 @@ void ListBench(int files) {
     list.show();
     Settle(list);
 
-    std::printf("file list, %d entries in one folder (seconds, including a repaint)\n", files);
-    std::printf("  %-34s %8.3f\n", "ShowFolder", Seconds([&] {
-                    list.ShowFolder(kFatRootId);
-                    Settle(list);
-                }));
+    std::printf("file list, %d entries in one folder (seconds, including a repaint: wall, cpu)\n", files);
+    const double show = Seconds([&] {
+        list.ShowFolder(kFatRootId);
+        Settle(list);
+    });
+    std::printf("  %-34s %8.3f %8.3f\n", "ShowFolder", show, lastCpu);
     struct Step {
         const char* what;
         int column;
@@ -88,7 +96,7 @@ void ListBench(int files) {
             Settle(list);
         });
         worst = std::max(worst, s);
-        std::printf("  %-34s %8.3f\n", step.what, s);
+        std::printf("  %-34s %8.3f %8.3f\n", step.what, s, lastCpu);
     }
     std::printf("  %-34s %8.3f\n", "slowest sort", worst);
     std::printf("  %-34s %8.3f\n", "switch to Large Icons", Seconds([&] {

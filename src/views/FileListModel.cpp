@@ -285,10 +285,7 @@ void FileListModel::SortRows(int first, std::vector<Key> keys, bool ascending, L
 template <class MakeKey>
 std::vector<int64_t> FileListModel::NumberKeys(int first, int last, MakeKey makeKey) const {
     std::vector<int64_t> keys(static_cast<size_t>(last - first + 1));
-    for (int row = first; row <= last; ++row) {
-        const size_t record = RecordAt(row);
-        keys[row - first] = makeKey(row, record);
-    }
+    for (int row = first; row <= last; ++row) keys[row - first] = makeKey(row, RecordAt(row));
     return keys;
 }
 
@@ -314,26 +311,38 @@ void FileListModel::ApplyOrder(int first, const std::vector<int>& order) {
 
 void FileListModel::SortByText(int column, bool ascending, int first, int last) {
     if (!SortRange(column, first, last)) return;
-    // The texts are viewed where they live: names in the entry list, type
-    // words in `typeWords`, other cells in `cells`.
-    std::vector<std::u16string_view> texts(static_cast<size_t>(last - first + 1));
-    std::u16string typeWords[4];
+    const size_t count = static_cast<size_t>(last - first + 1);
+    if (column == kColumnType) {
+        // Five texts at most (folder or file, deleted or not, and none for a
+        // row without a record): their keys are the rows' keys.
+        std::u16string words[5];
+        std::vector<uint8_t> kind(count, 4);
+        for (int row = first; row <= last; ++row) {
+            const size_t record = RecordAt(row);
+            if (record == EntryList::npos) continue;
+            const EntryRecord& entry = entries_[record];
+            uint8_t& k = kind[row - first];
+            k = static_cast<uint8_t>((entry.IsFolder() ? 2 : 0) + (entry.deleted ? 1 : 0));
+            if (words[k].empty()) words[k] = CellText(row, column);
+        }
+        const std::vector<uint64_t> wordKeys = FoldedTextKeys({words[0], words[1], words[2], words[3], words[4]});
+        std::vector<uint64_t> keys(count);
+        for (size_t k = 0; k < count; ++k) keys[k] = wordKeys[kind[k]];
+        SortRows(first, std::move(keys), ascending, FoldedKeyLess, std::not_equal_to<uint64_t>());
+        return;
+    }
+    // Names are viewed where they live, in the entry list; other cells'
+    // texts are made once into `cells`.
+    std::vector<std::u16string_view> texts(count);
     std::vector<std::u16string> cells;
-    if (column != kColumnName && column != kColumnType) cells.resize(texts.size());
+    if (column != kColumnName) cells.resize(count);
     for (int row = first; row <= last; ++row) {
-        std::u16string_view& text = texts[row - first];
         const size_t record = RecordAt(row);
         if (record == EntryList::npos) continue;
-        if (column == kColumnName) {
-            text = entries_[record].name;
-        } else if (column == kColumnType) {
-            const EntryRecord& entry = entries_[record];
-            std::u16string& word = typeWords[(entry.IsFolder() ? 2 : 0) + (entry.deleted ? 1 : 0)];
-            if (word.empty()) word = CellText(row, column);
-            text = word;
-        } else {
-            text = cells[row - first] = CellText(row, column);
-        }
+        if (column == kColumnName)
+            texts[row - first] = entries_[record].name;
+        else
+            texts[row - first] = cells[row - first] = CellText(row, column);
     }
     SortRows(first, FoldedTextKeys(texts), ascending, FoldedKeyLess, std::not_equal_to<uint64_t>());
 }
@@ -356,12 +365,12 @@ void FileListModel::SortByNumber(int column, bool ascending, int first, int last
 
 void FileListModel::SortByDate(int column, bool ascending, int first, int last) {
     if (!SortRange(column, first, last)) return;
+    const bool dateColumn = column == kColumnModified || column == kColumnCreated || column == kColumnAccessed;
     SortRows(first,
              NumberKeys(first, last,
                         [&](int row, size_t record) -> int64_t {
                             if (record == EntryList::npos) return 0;
-                            if (column == kColumnModified || column == kColumnCreated || column == kColumnAccessed)
-                                return DateSortKey(FormatDate(entries_[record], DateColumnOf(column), style_));
+                            if (dateColumn) return DateSortKey(FormatDate(entries_[record], DateColumnOf(column), style_));
                             const std::u16string text = CellText(row, column);
                             return DateSortKey(std::string(text.begin(), text.end()));
                         }),

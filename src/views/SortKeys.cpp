@@ -36,13 +36,18 @@ int64_t DateSortKey(std::string_view text) {
 }
 
 void AppendCaseFolded(std::u16string_view text, std::u16string& out) {
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
-        for (char16_t c : text) out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);
-        return;
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    char16_t* folded = out.data() + at;
+    size_t k = 0;
+    for (; k < text.size() && text[k] < 0x80; ++k) {
+        const char16_t c = text[k];
+        folded[k] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
     }
-    const QString folded =
-        QStringView(text.data(), static_cast<qsizetype>(text.size())).toString().toCaseFolded();
-    out.append(reinterpret_cast<const char16_t*>(folded.utf16()), static_cast<size_t>(folded.size()));
+    if (k == text.size()) return;
+    out.resize(at);
+    const QString byQt = QStringView(text.data(), static_cast<qsizetype>(text.size())).toString().toCaseFolded();
+    out.append(reinterpret_cast<const char16_t*>(byQt.utf16()), static_cast<size_t>(byQt.size()));
 }
 
 std::vector<uint64_t> FoldedTextKeys(const std::vector<std::u16string_view>& texts) {
@@ -50,6 +55,9 @@ std::vector<uint64_t> FoldedTextKeys(const std::vector<std::u16string_view>& tex
     // Every folded text in one buffer: a million small strings would cost a
     // million allocations.
     std::u16string pool;
+    size_t total = 0;
+    for (std::u16string_view text : texts) total += text.size();
+    pool.reserve(total);
     std::vector<size_t> start(count + 1);
     for (size_t k = 0; k < count; ++k) {
         start[k] = pool.size();

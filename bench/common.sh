@@ -89,8 +89,11 @@ bench_sizes() { echo "${SIZES:-$1 $(( 2 * $1 ))}"; }
 # seconds (user + system) and maximum resident set size of its runs.
 measure_in_turns() {
   python3 - "$RUNS" "${COLD:-0}" "${COLD_FILE:-}" "$@" <<'PY'
-import os, subprocess, sys, time
+import os, subprocess, sys, tempfile, time
 runs, cold, cold_file = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3]
+# The peak comes from /usr/bin/time: a child forked from this interpreter
+# would report at least the interpreter's own resident size.
+peak_file = tempfile.NamedTemporaryFile()
 groups, group = [], []
 for arg in sys.argv[4:] + ["--"]:
     if arg == "--":
@@ -104,10 +107,13 @@ for _ in range(runs):
         if cold and cold_file:
             subprocess.run(["dd", f"if={cold_file}", "iflag=nocache", "count=0", "status=none"])
         start = time.monotonic()
-        child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file.name, *cmd],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _, _, usage = os.wait4(child.pid, 0)
         wall = time.monotonic() - start
-        figures[label].append((wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+        with open(peak_file.name) as f:
+            peak = int(f.read().split()[-1])
+        figures[label].append((wall, usage.ru_utime + usage.ru_stime, peak))
 def median(values):
     values = sorted(values)
     return values[(len(values) - 1) // 2]

@@ -29,7 +29,7 @@ mkdir -p "$work"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 . "$root/bench/common.sh"
-require_tools mkfs.fat fls strace python3
+require_tools mkfs.fat fls strace /usr/bin/time python3
 
 tamsire=$(release_tamsire)
 

@@ -8,7 +8,9 @@
 # files deleted. Then times the tools in turns over several runs on each
 # image and prints the medians (wall, CPU, peak memory), the read calls and
 # bytes of one run, the ratios of our figures to the others', and how our
-# times grow from each size to the next.
+# times grow from each size to the next. mft-dd is the floor a scan that
+# reads every MFT record is held to: dd reading the MFT's runs once, in
+# order (bench/ntfs-mft-extents.py finds them).
 #
 #   bench/ntfs-bench.sh [N]
 #   SIZES="100000 200000 500000 1000000"   the file counts to scan instead of N and 2N
@@ -16,11 +18,12 @@
 #   COLD=1            drop the image from the page cache before every run
 #                     (a first scan of a disk); warm by default
 #   BENCH_DIR=/tmp/tamsire-ntfs-bench   where the images are kept (reused when present;
-#                     filling a million files through ntfs-3g takes about half an hour)
+#                     ntfs-3g filled 100,000 files in 17 s, a million in 6 minutes here)
 #   TAMSIRE=path      the tool to time; by default a Release build is made in build-bench/
 #
-# Goals: our scan faster than both, 2N costing at most 2.1 times N, and a
-# peak memory at most twice fls's.
+# Goals: our scan faster than fls and ntfsundelete, cold within 1.5 times
+# mft-dd, 2N costing at most 2.1 times N, and a peak memory at most twice
+# fls's.
 set -euo pipefail
 N=${1:-100000}
 RUNS=${RUNS:-5}
@@ -30,7 +33,7 @@ mkdir -p "$work"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 . "$root/bench/common.sh"
-require_tools mkntfs ntfs-3g ntfsundelete fls strace python3
+require_tools mkntfs ntfs-3g ntfsundelete fls strace /usr/bin/time python3
 
 tamsire=$(release_tamsire)
 
@@ -47,9 +50,12 @@ for count in $sizes; do
   found=$("$tamsire" scan "$img" --tsv 2>/dev/null | awk -F'\t' '$3 == "file" && $4 == 1' | wc -l)
   fls_found=$(fls -r -d "$img" | grep -c '^-/r \*' || true)
   echo "files=$count $([ "${COLD:-0}" = 1 ] && echo cold || echo warm) deleted files listed: tamsire=$found fls=$fls_found  (load: $(cut -d' ' -f1 /proc/loadavg))"
+  # The floor: the MFT's runs read once, in order, in 1 MiB pieces.
+  read_mft=$(python3 "$root/bench/ntfs-mft-extents.py" "$img" | awk -v img="$img" '{printf "dd if=%s of=/dev/null bs=1M iflag=skip_bytes,count_bytes skip=%s count=%s status=none; ", img, $1, $2}')
   bench_tools "$img" tamsire "$tamsire" scan "$img" --tsv \
     -- fls fls -r -d "$img" \
-    -- ntfsundelete ntfsundelete --scan -f "$img"
+    -- ntfsundelete ntfsundelete --scan -f "$img" \
+    -- mft-dd sh -c "$read_mft"
   scaled_wall[$count]=$first_wall scaled_cpu[$count]=$first_cpu
 done
 echo "tamsire scan, growth with the number of files:"

@@ -282,10 +282,29 @@ void FileListModel::SortRows(int first, std::vector<Key> keys, bool ascending, L
     ApplyOrder(first, order);
 }
 
+std::vector<uint32_t> FileListModel::RecordOrder(int first, int last) const {
+    const size_t count = static_cast<size_t>(last - first + 1);
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    if (count < entries_.Size() / 4 || count < 10'000) {
+        for (size_t k = 0; k < count; ++k) order.push_back(static_cast<uint32_t>(k));
+        return order;
+    }
+    std::vector<int> rowOf(entries_.Size(), -1);
+    for (int row = first; row <= last; ++row) {
+        const size_t record = RecordAt(row);
+        if (record == EntryList::npos) order.push_back(static_cast<uint32_t>(row - first));
+        else rowOf[record] = row;
+    }
+    for (int row : rowOf)
+        if (row >= 0) order.push_back(static_cast<uint32_t>(row - first));
+    return order;
+}
+
 template <class MakeKey>
 std::vector<int64_t> FileListModel::NumberKeys(int first, int last, MakeKey makeKey) const {
     std::vector<int64_t> keys(static_cast<size_t>(last - first + 1));
-    for (int row = first; row <= last; ++row) keys[row - first] = makeKey(row, RecordAt(row));
+    for (uint32_t k : RecordOrder(first, last)) keys[k] = makeKey(first + static_cast<int>(k), RecordAt(first + k));
     return keys;
 }
 

@@ -82,6 +82,12 @@ private:
     // Sorts the rows from `first` on by `keys` (one per row, in row order).
     template <class Key, class Less, class Differ>
     void SortRows(int first, std::vector<Key> keys, bool ascending, Less less, Differ differ);
+    // The rows first..last as offsets from `first`, in the order of their
+    // records in the entry list when they are a large share of it (row
+    // order otherwise). Once sorted, a large folder's rows reach their
+    // records at random, a cache miss each; making the keys of dates and
+    // numbers in list order takes a fifth off a sort by date.
+    std::vector<uint32_t> RecordOrder(int first, int last) const;
     // makeKey(row, record) for rows first..last.
     template <class MakeKey>
     std::vector<int64_t> NumberKeys(int first, int last, MakeKey makeKey) const;

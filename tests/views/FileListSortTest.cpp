@@ -264,7 +264,7 @@ void AddMixedEntries(EntryList& entries, FileSystemKind kind, uint32_t parent) {
     const std::u16string alphabet = u"aAbB\u00e9\u00c912_ \u00df\u03a3\u03c3\u03c2.";
     std::vector<std::u16string> names(std::begin(kTrickyNames), std::end(kTrickyNames));
     for (char16_t c = 0x21; c < 0x7f; ++c) names.push_back(std::u16string(1, c) + u"x");
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 12000; ++k) {
         std::u16string name;
         for (int n = static_cast<int>(random() % 5); n > 0; --n) name += alphabet[random() % alphabet.size()];
         names.push_back(name);
@@ -301,7 +301,7 @@ TEST(FileListSort, KeysFromRecordsGiveTheOrderOfKeysFromCellTexts) {
         CBrevanoTamsireView list(app, entries);
         FileListModel& model = list.Model();
         list.ShowFolder(root);
-        ASSERT_GT(model.rowCount(), 3000);
+        ASSERT_GT(model.rowCount(), 12000);  // enough for the keys to be taken in list order
         for (int column : {views::kColumnName, views::kColumnType, views::kColumnSize, views::kColumnModified,
                            views::kColumnCreated, views::kColumnAccessed, views::kColumnFileId}) {
             for (bool ascending : {true, false, true}) {

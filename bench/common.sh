@@ -229,10 +229,10 @@ PY
 # make_fat_tree_image IMG COUNT: the tree fat-bench.sh scans (COUNT files
 # in nested folders of 10 to 400, a tenth of them deleted), on a new FAT32
 # volume made with mkfs.fat. bench/make-fat-tree-image.py writes the folders
-# and FATs itself (100,000 files in 14 s, a million in 84 s); FAT_BUILDER=mtools
-# copies the tree in with mcopy and deletes with mdel instead (130 s for
-# 100,000 files; the volumes the builder was checked against: the same
-# scan). Kept when IMG exists.
+# and FATs itself (100,000 files in 2 s, a million in 25 s on an idle
+# machine); FAT_BUILDER=mtools copies the tree in with mcopy and deletes with
+# mdel instead (130 s for 100,000 files on a busy one; the volumes the
+# builder was checked against: the same scan). Kept when IMG exists.
 make_fat_tree_image() {
   local img=$1 count=$2
   [ -f "$img" ] && return

@@ -4,7 +4,7 @@
     make-fat-tree-image.py IMG COUNT
 
 Copying files in through mtools takes over two minutes per 100,000 files;
-this lays out the same volume in 14 s (a million files: 84 s), checked by
+this lays out the same volume in 2 s (a million files: 25 s), checked by
 fsck.fat -n, fls -r -p (every name, deleted or not) and a scan giving the
 same entries as on the mtools volume. The tree is the one bench/common.sh
 describes (the same random draws, so the same names and sizes): top folders

@@ -1,6 +1,7 @@
 #include "EntryFormat.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 
 #include "AppState.h"
 
@@ -33,6 +34,41 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
     if (m <= 2) ++y;
 }
 
+// Dates are written for every row of a listing and every key of a date
+// sort: digits are put down directly, as printf's "%.2u" and "%llu" would
+// write them, without its format parsing.
+class DateText {
+public:
+    // `value` in decimal, at least `digits` of them (leading zeros).
+    DateText& Number(uint64_t value, int digits = 2) {
+        char reversed[20];
+        int n = 0;
+        do {
+            reversed[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n < digits) reversed[n++] = '0';
+        while (n > 0) text_[size_++] = reversed[--n];
+        return *this;
+    }
+    DateText& Year(int64_t year) {
+        if (year < 0) {
+            text_[size_++] = '-';
+            return Number(uint64_t(0) - uint64_t(year), 1);
+        }
+        return Number(uint64_t(year), 1);
+    }
+    DateText& Put(char c) {
+        text_[size_++] = c;
+        return *this;
+    }
+    std::string Text() const { return std::string(text_, size_); }
+
+private:
+    char text_[64];  // the longest: "DD-MM-" a 20-digit year " HH:MM:SS"
+    size_t size_ = 0;
+};
+
 }  // namespace
 
 std::string FormatFatDateTime(uint16_t time, uint16_t date) {
@@ -42,16 +78,15 @@ std::string FormatFatDateTime(uint16_t time, uint16_t date) {
     if (minute > 60) minute = 0;
     const int hour = (time >= 2048 && time <= 49151) ? (time >> 11) : 0;
     const DosDate d = DecodeDate(date);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2d-%.2d-%d %.2d:%.2d:%.2d", d.day, d.month, d.year, hour, minute, second);
-    return buf;
+    return DateText()
+        .Number(d.day).Put('-').Number(d.month).Put('-').Year(d.year)
+        .Put(' ').Number(hour).Put(':').Number(minute).Put(':').Number(second)
+        .Text();
 }
 
 std::string FormatFatDate(uint16_t date) {
     const DosDate d = DecodeDate(date);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2d-%.2d-%d", d.day, d.month, d.year);
-    return buf;
+    return DateText().Number(d.day).Put('-').Number(d.month).Put('-').Year(d.year).Text();
 }
 
 std::string FormatNtfsDate(uint64_t fileTime) {
@@ -60,9 +95,7 @@ std::string FormatNtfsDate(uint64_t fileTime) {
     int64_t y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2u-%.2u-%lld", d, m, static_cast<long long>(y));
-    return buf;
+    return DateText().Number(d).Put('-').Number(m).Put('-').Year(y).Text();
 }
 
 std::string FormatFileTimeDateTime(uint64_t fileTime) {
@@ -72,10 +105,10 @@ std::string FormatFileTimeDateTime(uint64_t fileTime) {
     int64_t y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2u-%.2u-%lld %.2u:%.2u:%.2u", d, m, static_cast<long long>(y), inDay / 3600,
-                  inDay / 60 % 60, inDay % 60);
-    return buf;
+    return DateText()
+        .Number(d).Put('-').Number(m).Put('-').Year(y)
+        .Put(' ').Number(inDay / 3600).Put(':').Number(inDay / 60 % 60).Put(':').Number(inDay % 60)
+        .Text();
 }
 
 DateStyle DateStyleOf(const AppState& app) {

@@ -26,7 +26,6 @@ EntryRecord& EntryList::CreateRoot(uint32_t rootId) {
     root.inTree = true;
     records_.push_back(std::move(root));
     treeParent_.push_back(npos);
-    treeChildren_.emplace_back();
     firstById_.emplace(rootId, 0);
     firstFolderById_.emplace(rootId, 0);
     contents_[kNoParentId].push_back(0);
@@ -47,7 +46,6 @@ size_t EntryList::Add(const EntryRecord& record, std::u16string_view name) {
     copy.inTree = treeParent != npos;
     records_.push_back(std::move(copy));
     treeParent_.push_back(treeParent);
-    treeChildren_.emplace_back();
     if (treeParent != npos) treeChildren_[treeParent].push_back(index);
 
     firstById_.try_emplace(record.id, index);
@@ -75,7 +73,8 @@ const std::vector<size_t>& EntryList::Contents(uint32_t folderId) const {
 }
 
 const std::vector<size_t>& EntryList::TreeChildren(size_t folderIndex) const {
-    return folderIndex < treeChildren_.size() ? treeChildren_[folderIndex] : kNoChildren;
+    const auto it = treeChildren_.find(folderIndex);
+    return it != treeChildren_.end() ? it->second : kNoChildren;
 }
 
 }  // namespace tamsire

@@ -60,7 +60,9 @@ public:
 private:
     std::vector<EntryRecord> records_;
     std::vector<size_t> treeParent_;
-    std::vector<std::vector<size_t>> treeChildren_;  // per record; empty for files
+    // Per folder that has any: most records are files, and an empty list
+    // for each of them was megabytes on a large volume.
+    std::unordered_map<size_t, std::vector<size_t>> treeChildren_;
     std::vector<size_t> folders_;
     std::unordered_map<uint32_t, size_t> firstById_;
     std::unordered_map<uint32_t, size_t> firstFolderById_;

@@ -58,33 +58,32 @@ void TimeCommands(CMainFrame& frame) {
                        views::kColumnModified, views::kColumnFileId})
         report("sort its list by column " + std::to_string(column),
                Seconds([&] { frame.GetListView()->OnHeaderClicked(column); }));
-    frame.Browse()->SetDialogRunner([](QDialog& dialog) {
-        dynamic_cast<CFindDialog&>(dialog).PatternEdit()->setText(QStringLiteral("*.zzz-not-there"));
-        return int(QDialog::Accepted);
-    });
+    // The Find and File Mask dialogs answer with `pattern`.
+    auto findAnswers = [&frame](QString pattern) {
+        frame.Browse()->SetDialogRunner([pattern](QDialog& dialog) {
+            dynamic_cast<CFindDialog&>(dialog).PatternEdit()->setText(pattern);
+            return int(QDialog::Accepted);
+        });
+    };
+    auto maskAnswers = [&frame](QString pattern) {
+        frame.Browse()->SetDialogRunner([pattern](QDialog& dialog) {
+            auto& mask = dynamic_cast<CFileMaskDialog&>(dialog);
+            mask.MaskEdit()->setText(pattern);
+            mask.OkButton()->click();
+            return dialog.result();
+        });
+    };
+    findAnswers(QStringLiteral("*.zzz-not-there"));
     report("Find of a name nowhere (whole list)", Seconds([&] { run(cmd::kFind); }));
-    frame.Browse()->SetDialogRunner([](QDialog& dialog) {
-        dynamic_cast<CFindDialog&>(dialog).PatternEdit()->setText(QStringLiteral("*.txt"));
-        return int(QDialog::Accepted);
-    });
+    findAnswers(QStringLiteral("*.txt"));
     report("Find *.txt", Seconds([&] { run(cmd::kFind); }));
     report("Find Next", Seconds([&] { run(cmd::kFindNext); }));
     report("Select All", Seconds([&] { run(cmd::kSelectAll); }));
     report("Unselect All", Seconds([&] { run(cmd::kUnselectAll); }));
-    frame.Browse()->SetDialogRunner([](QDialog& dialog) {
-        auto& mask = dynamic_cast<CFileMaskDialog&>(dialog);
-        mask.MaskEdit()->setText(QStringLiteral("*.txt"));
-        mask.OkButton()->click();
-        return dialog.result();
-    });
+    maskAnswers(QStringLiteral("*.txt"));
     report("File Mask *.txt", Seconds([&] { run(cmd::kFileMask); }));
     report("Unmask", Seconds([&] { run(cmd::kUnmask); }));
-    frame.Browse()->SetDialogRunner([](QDialog& dialog) {
-        auto& mask = dynamic_cast<CFileMaskDialog&>(dialog);
-        mask.MaskEdit()->setText(QStringLiteral("*.*"));
-        mask.OkButton()->click();
-        return dialog.result();
-    });
+    maskAnswers(QStringLiteral("*.*"));
     report("File Mask *.* (keeps everything)", Seconds([&] { run(cmd::kFileMask); }));
     report("Unmask", Seconds([&] { run(cmd::kUnmask); }));
     report("Hide Empty Folders", Seconds([&] { run(cmd::kHideEmptyFolders); }));

@@ -1,8 +1,8 @@
 // Read-ahead hints for the tree walk. The walk itself reads one cluster at a
 // time, depth first; a cold disk would make it wait for each. Telling the
 // source what comes next lets the disk fetch a folder's whole chain, and
-// the first clusters of its subfolders, while the entries already read are
-// being parsed.
+// the chains of its subfolders, while the entries already read are being
+// parsed.
 
 #include "FatDirEntry.h"
 #include "FatScanner.h"
@@ -11,8 +11,9 @@
 namespace tamsire {
 
 namespace {
-// Long chains are asked for in pieces no larger than this, so that a damaged
-// FAT whose chain wanders over the volume costs no more than the walk.
+// A subfolder's chain is followed this far at most, and a run of clusters
+// asked for in pieces no larger: a damaged FAT whose chain wanders over the
+// volume (or loops) then costs no more than the walk.
 constexpr uint32_t kMaxHintClusters = 256;
 }  // namespace
 

@@ -135,7 +135,8 @@ private:
     // (ByteSource::WillNeed), so that on a cold disk the reads of a folder
     // and of its subfolders are under way together instead of one by one.
     void HintClusters(std::span<const uint32_t> chain) const;
-    // The first cluster of every folder a directory cluster names.
+    // The chain of every folder a directory cluster names (only its first
+    // cluster for a deleted one, whose chain the FAT no longer holds).
     void HintSubfolders(std::span<const uint8_t> data) const;
     bool StopRequested();
     void AddFound(const EntryRecord& record, const std::u16string& name);

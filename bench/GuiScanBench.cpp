@@ -89,6 +89,17 @@ void TimeCommands(CMainFrame& frame) {
     report("Hide Empty Folders", Seconds([&] { run(cmd::kHideEmptyFolders); }));
 }
 
+// The window as a user sees it, its questions answered No and printed.
+void ShowQuietly(CMainFrame& frame) {
+    frame.SetPrompter([](const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::No;
+    });
+    frame.resize(1280, 800);
+    frame.show();
+    QCoreApplication::processEvents();
+}
+
 class MadeUpScanner final : public VolumeScanner {
 public:
     FileSystemKind Kind() const override { return FileSystemKind::Fat; }
@@ -159,13 +170,7 @@ int main(int argc, char** argv) {
     if (image.startsWith(QStringLiteral("list:"))) {
         tamsire::AppState app;
         tamsire::CMainFrame frame(app);
-        frame.SetPrompter([](const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-            return QMessageBox::No;
-        });
-        frame.resize(1280, 800);
-        frame.show();
-        QCoreApplication::processEvents();
+        ShowQuietly(frame);
         const double made = Seconds([&] { MakeUpScan(frame, image.mid(5).toUInt()); });
         std::fprintf(stderr, "  %-44s %8.3f s\n", "made-up scan through the window", made);
         TimeCommands(frame);
@@ -177,13 +182,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         tamsire::AppState app;
         tamsire::CMainFrame frame(app);
-        frame.SetPrompter([](const QString& text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-            return QMessageBox::No;
-        });
-        frame.resize(1280, 800);
-        frame.show();
-        QCoreApplication::processEvents();
+        ShowQuietly(frame);
         const auto start = std::chrono::steady_clock::now();
         if (!frame.OpenDiskImage(image)) return 1;
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

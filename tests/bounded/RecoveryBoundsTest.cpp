@@ -26,6 +26,17 @@ namespace fs = std::filesystem;
 
 std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+// Folders L0/L1/.../L<depth-1>, one inside the other, folder N in cluster 2 + N.
+void NestFolders(Fat16Image& image, uint32_t depth) {
+    uint32_t parent = 0, slot = 0;
+    for (uint32_t level = 0; level < depth; ++level) {
+        image.PutEntry(parent, slot, NumberedShortName('D', level), 0x10, 2 + level, 0, Utf16("L" + std::to_string(level)));
+        image.StartFolder(2 + level, parent);
+        parent = 2 + level;
+        slot = 2;
+    }
+}
+
 // Removes a tree too deep for a path, by handles: down to a folder with no
 // folder in it, empty it, remove it from its parent, and on from there.
 void RemoveTree(const std::string& path) {
@@ -69,13 +80,7 @@ TEST(RecoveryBounds, TwentyThousandLevelsAreRecreated) {
     // every level was opened again from the top.
     constexpr uint32_t kDepth = 20000;
     Fat16Image image(kDepth + 16);
-    uint32_t parent = 0, slot = 0;
-    for (uint32_t level = 0; level < kDepth; ++level) {
-        image.PutEntry(parent, slot, NumberedShortName('D', level), 0x10, 2 + level, 0, Utf16("L" + std::to_string(level)));
-        image.StartFolder(2 + level, parent);
-        parent = 2 + level;
-        slot = 2;
-    }
+    NestFolders(image, kDepth);
     const std::string path = image.Save();
     // In memory when we can: removing 20,000 folders from a disk mounted
     // with discard takes half a minute.
@@ -163,13 +168,7 @@ TEST(RecoveryBounds, UnderAnyHandleLimitNoFolderIsLeftBehindAndFailuresAreCounte
     // and a folder still not to be opened is removed, fails, and is counted.
     constexpr uint32_t kDepth = 30;
     Fat16Image image(4100);
-    uint32_t parent = 0, slot = 0;
-    for (uint32_t level = 0; level < kDepth; ++level) {
-        image.PutEntry(parent, slot, NumberedShortName('D', level), 0x10, 2 + level, 0, Utf16("L" + std::to_string(level)));
-        image.StartFolder(2 + level, parent);
-        parent = 2 + level;
-        slot = 2;
-    }
+    NestFolders(image, kDepth);
     const std::string path = image.Save();
     bool countedSome = false;
     for (int limit = 4; limit <= 24; ++limit) {

@@ -59,9 +59,9 @@ void CLeftView::ScheduleShowing() {
     if (showTimer_->isActive()) return;
     // Every showing lays out the whole open tree again: a tree of half a
     // million folders shown at every pass of a scan's pump kept the scan
-    // waiting on the tree, longer and longer as it grew. Showing at most
-    // once per four times its cost keeps the tree's share of a scan under a
-    // fifth, and a small tree still shows at once.
+    // waiting on the tree, longer and longer as it grew. Waiting three times
+    // the last showing's cost after it keeps the tree's share of a scan to a
+    // quarter at most, and a small tree still shows at once.
     const steady_clock::duration wait = 3 * lastShowCost_ - (steady_clock::now() - lastShowEnd_);
     showTimer_->start(std::max(0, static_cast<int>(duration_cast<milliseconds>(wait).count())));
 }

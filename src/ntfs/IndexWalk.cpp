@@ -70,8 +70,9 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
 
     // Between them the two passes read most of the MFT: it is asked for
-    // from the start, and streams in while the index walk parses.
-    HintMftAhead(0);
+    // from the start, and streams in while the index walk parses, behind
+    // the walk's own reads, which it must not hold up.
+    HintMftAhead(0, ReadAhead::Background);
     MarkVisited(rootRecord, kHandled);
     walkedIndexSectors_.Clear();
     RecordBuffer root;

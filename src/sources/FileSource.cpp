@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tamsire {
 
@@ -29,6 +30,7 @@ FileSource::FileSource(int fd) : fd_(fd) {
 }
 
 FileSource::~FileSource() {
+    readAhead_.reset();  // its thread reads through the descriptor
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -45,13 +47,39 @@ bool FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
     return true;
 }
 
-void FileSource::WillNeed(uint64_t offset, uint64_t count) {
+namespace {
+
+constexpr uint64_t kAdviseInPlaceBytes = 64 << 10;
+
+void Advise(int fd, uint64_t offset, uint64_t count) {
+    // A refusal only means the pages come when they are read.
+    (void)::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_WILLNEED);
+}
+
+}  // namespace
+
+void FileSource::WillNeed(uint64_t offset, uint64_t count, ReadAhead when) {
     if (offset >= size_ || count == 0) return;
     count = std::min(count, size_ - offset);
     if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return;
-    // The kernel queues the reads and returns at once; a refusal only
-    // means the pages come when they are read.
-    (void)::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_WILLNEED);
+    // A few clusters (a FAT folder) the kernel queues at once, at less cost
+    // than waking the worker: a FAT scan asks for thousands of those.
+    if (when == ReadAhead::Soon && count <= kAdviseInPlaceBytes) {
+        Advise(fd_, offset, count);
+        return;
+    }
+    if (!readAhead_) {
+        const int fd = fd_;
+        readAhead_ = std::make_unique<ReadAheadWorker>(
+            [fd](uint64_t at, uint64_t bytes) { Advise(fd, at, bytes); },
+            // Read, not advised: the read returns when its bytes are in, so
+            // no more than this piece stands before the scan's own reads.
+            [fd, scratch = std::vector<unsigned char>()](uint64_t at, uint64_t bytes) mutable {
+                scratch.resize(size_t(bytes));
+                (void)::pread(fd, scratch.data(), scratch.size(), static_cast<off_t>(at));
+            });
+    }
+    readAhead_->Hint(offset, count, when);
 }
 
 std::unique_ptr<FileSource> OpenFileSource(const std::string& path, SourceError& error) {

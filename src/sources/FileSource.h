@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ReadAheadWorker.h"
 #include "scan/ByteSource.h"
 
 namespace tamsire {
@@ -21,7 +22,7 @@ public:
     uint64_t Size() const override { return size_; }
     uint32_t SectorSize() const override { return sectorSize_; }
     std::string Kind() const override { return device_ ? "DEVICE" : "IMAGE"; }
-    void WillNeed(uint64_t offset, uint64_t count) override;
+    void WillNeed(uint64_t offset, uint64_t count, ReadAhead when) override;
     int Descriptor() const { return fd_; }
 
 private:
@@ -29,6 +30,7 @@ private:
     uint64_t size_ = 0;
     uint32_t sectorSize_ = 512;
     bool device_ = false;
+    std::unique_ptr<ReadAheadWorker> readAhead_;  // started by the first hint; uses fd_
 };
 
 // Opens `path` with O_RDONLY | O_CLOEXEC; nullptr with the system's reason.

@@ -75,6 +75,7 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     HintMftAhead(0, ReadAhead::Background);
     MarkVisited(rootRecord, kHandled);
     walkedIndexSectors_.Clear();
+    hintedIndexSectors_.Clear();
     RecordBuffer root;
     const bool rootReadable = ReadRecord(rootRecord, root);
     if (rootReadable) {
@@ -101,6 +102,19 @@ void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const Mf
     for (const RecordAttribute* root : roots)
         if (blockSize == 0 && !root->nonResident && Fits(root->content, 8, 4)) blockSize = U32(root->content, 8);
 
+    const std::vector<NtfsRunRecord> runs = IndexAllocationRuns(record);
+    if (!runs.empty()) WalkIndexBuffers(host, runs, blockSize, depth);
+    for (const RecordAttribute* root : roots) {
+        if (host.App().m_bAbort) break;
+        // Index root: type, collation, buffer size, clusters per buffer,
+        // then the node header whose first word leads to the entries.
+        const Bytes value(root->content);
+        if (root->nonResident || !Fits(value, 16, 16)) continue;
+        AddIndexEntries(host, value, 16 + size_t(U32(value, 16)), value.size(), depth);
+    }
+}
+
+std::vector<NtfsRunRecord> CNtfsScanner::IndexAllocationRuns(const MftRecord& record) const {
     std::vector<NtfsRunRecord> runs;
     for (const RecordAttribute* piece : record.Pieces(kAttrIndexAllocation, kFolderIndexName)) {
         if (!piece->nonResident || piece->runs.empty()) continue;
@@ -117,15 +131,7 @@ void CNtfsScanner::WalkFolder(ProcessHost& host, uint32_t recordNumber, const Mf
         }
         if (!fits) break;
     }
-    if (!runs.empty()) WalkIndexBuffers(host, runs, blockSize, depth);
-    for (const RecordAttribute* root : roots) {
-        if (host.App().m_bAbort) break;
-        // Index root: type, collation, buffer size, clusters per buffer,
-        // then the node header whose first word leads to the entries.
-        const Bytes value(root->content);
-        if (root->nonResident || !Fits(value, 16, 16)) continue;
-        AddIndexEntries(host, value, 16 + size_t(U32(value, 16)), value.size(), depth);
-    }
+    return runs;
 }
 
 void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRunRecord>& runs, uint32_t blockSize,
@@ -136,6 +142,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
     // An index larger than the volume is damage; read no more than the volume.
     total = std::min(total, VolumeLimit());
     HintIndexBuffers(extents, total);
+    if (extents.empty()) return;
 
     uint32_t sectors = 0;
     if (IsValidBlockSize(blockSize)) {
@@ -223,7 +230,7 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
     }
 }
 
-void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents, uint64_t sectors) const {
+void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents, uint64_t sectors) {
     // A folder of a million names has some 100 MiB of index; more is damage
     // (runs that cover the volume), which the walk steps over unread.
     sectors = std::min(sectors, kMaxIndexHintBytes / kUnitBytes);
@@ -231,11 +238,54 @@ void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents, uint6
         if (sectors == 0) break;
         const uint64_t take = std::min(e.length, sectors);
         sectors -= take;
-        if (!e.hole && walkedIndexSectors_.WalkedEnd(e.startSector) <= e.startSector) HintSectors(e.startSector, take);
+        // Each piece is asked for once: by the parent's walk, or by the
+        // folder's own when the parent's could not.
+        if (e.hole || walkedIndexSectors_.WalkedEnd(e.startSector) > e.startSector ||
+            hintedIndexSectors_.WalkedEnd(e.startSector) > e.startSector)
+            continue;
+        hintedIndexSectors_.Add(e.startSector, take);
+        HintSectors(e.startSector, take);
+    }
+}
+
+void CNtfsScanner::HintSubfolderIndexes(Bytes node, size_t firstEntry, size_t bound) {
+    bound = std::min(bound, node.size());
+    std::vector<uint32_t> folders;
+    for (size_t entry = firstEntry; entry < bound && Fits(node, entry, kEntryName);) {
+        if (U8(node, entry + kEntryFlags) & kEntryIsLast) break;
+        const uint32_t recordNumber = U32(node, entry);
+        const bool folder = (U8(node, entry + kEntryAttributes + 3) & 0x10) != 0;
+        if (folder && recordNumber > 1 && recordNumber != rootRecord && VisitState(recordNumber) != kHandled &&
+            U8(node, entry + kEntryNameSpace) != kNameSpaceDos)
+            folders.push_back(recordNumber);
+        const uint16_t length = U16(node, entry + kEntryLength);
+        if (length == 0) break;
+        entry += length;
+    }
+    // The records all at once, then each one's index as its record comes.
+    for (uint32_t recordNumber : folders)
+        if (const auto where = MapRecord(recordNumber)) HintSectors(where->first, UnitsPerRecord());
+    for (uint32_t recordNumber : folders) {
+        RecordBuffer raw;
+        if (!ReadRecord(recordNumber, raw) || (RecordFlags(raw) & kRecordFolder) != kRecordFolder) continue;
+        // The base record is enough for a hint: an index whose runs an
+        // attribute list moved elsewhere is read when its walk comes.
+        const auto record = ParseRecord(raw, recordNumber);
+        const std::vector<NtfsRunRecord> runs = record ? IndexAllocationRuns(*record) : std::vector<NtfsRunRecord>{};
+        if (runs.empty()) continue;
+        const std::vector<RunExtent> extents = ResolveRuns(runs, sectorsPerCluster);
+        uint64_t total = 0;
+        for (const RunExtent& e : extents) total += e.length;
+        HintIndexBuffers(extents, std::min(total, VolumeLimit()));
     }
 }
 
 void CNtfsScanner::AddIndexEntries(ProcessHost& host, Bytes node, size_t firstEntry, size_t bound, int depth) {
+    // The walk goes down into each subfolder as its entry comes: their
+    // indexes are asked for now, so that on a cold disk they arrive while
+    // the first of them is walked, not one after the other as each walk
+    // asks for its own.
+    HintSubfolderIndexes(node, firstEntry, bound);
     bound = std::min(bound, node.size());
     size_t entry = firstEntry;
     while (entry < bound && Fits(node, entry, 16)) {

@@ -203,7 +203,13 @@ private:
     // `recordNumber`, in its on-disk order.
     void HintMftAhead(uint32_t recordNumber, ReadAhead when = ReadAhead::Soon);
     // A folder's index buffers, before its walk reads them one by one.
-    void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents, uint64_t sectors) const;
+    void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents, uint64_t sectors);
+    // The index buffers of the folders an index node names, read from
+    // their records before the walk reaches them.
+    void HintSubfolderIndexes(ntfs::Bytes node, size_t firstEntry, size_t bound);
+    // The runs of a folder's index allocation ($I30), counted in sectors;
+    // empty when it has none or a run is too long to count so.
+    std::vector<ntfs::NtfsRunRecord> IndexAllocationRuns(const ntfs::MftRecord& record) const;
     uint32_t UnitsPerRecord() const { return recordBytes / ntfs::kUnitBytes; }
     void LoadMftBitmap(const RecordBuffer& recordZero);
     // The MFT's own bitmap says the record is in use (false when unknown).
@@ -252,6 +258,8 @@ private:
     // Sectors the index walk has read as index buffers in this scan: each is
     // walked once, however many folders' runs claim it.
     ntfs::SectorRanges walkedIndexSectors_;
+    // Index sectors asked for ahead in this scan (HintIndexBuffers).
+    ntfs::SectorRanges hintedIndexSectors_;
 };
 
 }  // namespace tamsire

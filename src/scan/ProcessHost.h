@@ -108,6 +108,8 @@ private:
     AppState& app_;
     EntryList entries_;
     bool lastProcessStopped_ = false;
+    // The entry counter's caption, rebuilt in place for every entry found.
+    std::u16string entryCaption_;
 };
 
 }  // namespace tamsire

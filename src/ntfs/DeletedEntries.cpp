@@ -35,22 +35,15 @@ bool CNtfsScanner::SecondPassReads(uint32_t recordNumber) const {
 }
 
 uint32_t CNtfsScanner::ReadAheadFrom(uint32_t recordNumber) const {
-    // The MFT has been asked for ahead of this pass (HintMftAhead), so a
-    // read of one record comes from the page cache, and copying records
-    // nobody needs costs more than another call. One read therefore takes
-    // the records this pass needs only where they lie close together (at
-    // least one in four of the records it spans, as in a deleted folder's
-    // files), up to 64 records.
+    // One read reaches to the last record this pass needs among the next
+    // ones: the records between come along, but the MFT is read in its
+    // on-disk order in large pieces. Reading the wanted records one by one
+    // skips bytes, yet on a cold disk every such read waits on its own.
     constexpr uint32_t kSpan = 64;
-    constexpr uint32_t kRecordsPerWanted = 4;
     uint32_t last = recordNumber;
-    uint32_t wanted = 1;
     const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(recordNumber) + kSpan, RecordCount()));
-    for (uint32_t r = recordNumber + 1; r < end; ++r) {
-        if (!SecondPassReads(r)) continue;
-        ++wanted;
-        if (r - recordNumber + 1 <= kRecordsPerWanted * wanted) last = r;
-    }
+    for (uint32_t r = recordNumber + 1; r < end; ++r)
+        if (SecondPassReads(r)) last = r;
     return last - recordNumber + 1;
 }
 

@@ -69,9 +69,10 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     AppState& app = host.App();
     host.AddLogEntry(kTextCreatingTree, LoadString(IDS_PROCESS_STARTED), TimeStampText(IDS_STARTED_ON), kLogInfo);
 
-    // The MFT is asked for by the second pass, not now: streamed in beside
-    // the walk, it took the disk from the index buffers the walk waits on
-    // and made the scan slower, not faster.
+    // Between them the two passes read most of the MFT: it is asked for
+    // from the start, and streams in while the index walk parses, behind
+    // the walk's own reads, which it must not hold up.
+    HintMftAhead(0, ReadAhead::Background);
     MarkVisited(rootRecord, kHandled);
     walkedIndexSectors_.Clear();
     hintedIndexSectors_.Clear();

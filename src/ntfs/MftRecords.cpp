@@ -55,14 +55,14 @@ bool CNtfsScanner::ReadVolume(ReadWindow& window, uint64_t sector, uint8_t* out,
     return ReadVolumeBytes(driveCode, sector * kUnitBytes, out, bytes);
 }
 
-void CNtfsScanner::HintSectors(uint64_t sector, uint64_t count) const {
+void CNtfsScanner::HintSectors(uint64_t sector, uint64_t count, ReadAhead when) const {
     const uint64_t limit = VolumeLimit();
     if (sector >= limit || count == 0 || sector > UINT64_MAX / kUnitBytes) return;
     count = std::min({count, limit - sector, UINT64_MAX / kUnitBytes - sector});
-    WillNeedVolumeBytes(driveCode, sector * kUnitBytes, count * kUnitBytes);
+    WillNeedVolumeBytes(driveCode, sector * kUnitBytes, count * kUnitBytes, when);
 }
 
-void CNtfsScanner::HintMftAhead(uint32_t recordNumber) {
+void CNtfsScanner::HintMftAhead(uint32_t recordNumber, ReadAhead when) {
     const uint64_t span = kMftHintBytes / recordBytes;
     // Asked for in pieces of half the distance, so that each hint is large
     // and the reads never catch up with what was asked for.
@@ -80,7 +80,7 @@ void CNtfsScanner::HintMftAhead(uint32_t recordNumber) {
         if (begin + e.length <= target) continue;
         const uint64_t within = target - begin;
         const uint64_t take = std::min(e.length - within, stop - target);
-        if (!e.hole) HintSectors(e.startSector + within, take);
+        if (!e.hole) HintSectors(e.startSector + within, take, when);
         target += take;
     }
     hintedRecords_ = end;

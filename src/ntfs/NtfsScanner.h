@@ -23,6 +23,7 @@
 #include "RunList.h"
 #include "SectorRanges.h"
 #include "scan/EntryRecord.h"
+#include "scan/ByteSource.h"
 #include "scan/ProcessHost.h"
 #include "scan/VolumeScanner.h"
 
@@ -197,10 +198,10 @@ private:
     // Ask the source to fetch sectors ahead of the reads to come
     // (ByteSource::WillNeed), so that the disk streams while records and
     // index buffers parse: a cold first scan otherwise waits on every read.
-    void HintSectors(uint64_t sector, uint64_t count) const;
+    void HintSectors(uint64_t sector, uint64_t count, ReadAhead when = ReadAhead::Soon) const;
     // The MFT from the last record asked for up to a fixed distance past
     // `recordNumber`, in its on-disk order.
-    void HintMftAhead(uint32_t recordNumber);
+    void HintMftAhead(uint32_t recordNumber, ReadAhead when = ReadAhead::Soon);
     // A folder's index buffers, before its walk reads them one by one.
     void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents, uint64_t sectors);
     // The index buffers of the folders an index node names, read from

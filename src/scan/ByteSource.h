@@ -14,6 +14,12 @@
 
 namespace tamsire {
 
+// How soon hinted bytes will be read. Soon: the very next reads (a folder
+// about to be walked). Background: later in the scan (the rest of a table);
+// fetched only while nothing sooner waits, so that it never delays the reads
+// the scan is waiting on, and at a pace that leaves the disk to them.
+enum class ReadAhead { Soon, Background };
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -31,11 +37,11 @@ public:
     // What the source is, for the log and messages: "IMAGE", "DEVICE", "E01",
     // "VHD", "VHDX", "VMDK", "QCOW2".
     virtual std::string Kind() const = 0;
-    // Says that the `count` bytes at `offset` will be read soon, so that a
-    // source able to fetch ahead (the page cache of a file or device) can
-    // start on them while the caller parses what it has. Only a hint: it
-    // reads nothing into the caller's hands and may be ignored.
-    virtual void WillNeed(uint64_t /*offset*/, uint64_t /*count*/) {}
+    // Says that the `count` bytes at `offset` will be read, so that a source
+    // able to fetch ahead (the page cache of a file or device) can start on
+    // them while the caller parses what it has. Only a hint: it reads
+    // nothing into the caller's hands and may be ignored.
+    virtual void WillNeed(uint64_t /*offset*/, uint64_t /*count*/, ReadAhead /*when*/) {}
 };
 
 // True for a container's kinds: its offsets are inside the disk it holds,

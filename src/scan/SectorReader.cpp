@@ -68,7 +68,7 @@ bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_
     return handle->source->ReadAt(offset, buffer, byteCount);
 }
 
-void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount) {
+void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount, ReadAhead when) {
     OpenHandle* handle = HandleFor(driveCode);
     if (handle == nullptr || byteCount == 0) return;
     const VolumeSource& where = handle->where;
@@ -77,7 +77,7 @@ void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCo
         byteCount = std::min(byteCount, where.byteLength - byteOffset);
     }
     if (byteOffset > UINT64_MAX - where.byteOffset) return;
-    handle->source->WillNeed(where.byteOffset + byteOffset, byteCount);
+    handle->source->WillNeed(where.byteOffset + byteOffset, byteCount, when);
 }
 
 std::optional<uint64_t> VolumeByteSize(uint8_t driveCode) {

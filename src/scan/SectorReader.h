@@ -29,9 +29,10 @@ std::shared_ptr<ByteSource> OpenVolume(uint8_t driveCode);
 bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_t byteCount);
 
 // Tells the volume's source that `byteCount` bytes from `byteOffset` will be
-// read soon (ByteSource::WillNeed); the part past the volume's end is left
-// out. Reads nothing and reports nothing: a hint.
-void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount);
+// read (ByteSource::WillNeed); the part past the volume's end is left out.
+// Reads nothing and reports nothing: a hint.
+void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount,
+                         ReadAhead when = ReadAhead::Soon);
 
 // How many bytes of the volume can be read: its given length, or what its
 // source holds past the volume's start. nullopt when it cannot be opened.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tamsire {
 
@@ -57,21 +58,28 @@ void Advise(int fd, uint64_t offset, uint64_t count) {
 
 }  // namespace
 
-void FileSource::WillNeed(uint64_t offset, uint64_t count) {
+void FileSource::WillNeed(uint64_t offset, uint64_t count, ReadAhead when) {
     if (offset >= size_ || count == 0) return;
     count = std::min(count, size_ - offset);
     if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return;
     // A few clusters (a FAT folder) the kernel queues at once, at less cost
     // than waking the worker: a FAT scan asks for thousands of those.
-    if (count <= kAdviseInPlaceBytes) {
+    if (when == ReadAhead::Soon && count <= kAdviseInPlaceBytes) {
         Advise(fd_, offset, count);
         return;
     }
     if (!readAhead_) {
         const int fd = fd_;
-        readAhead_ = std::make_unique<ReadAheadWorker>([fd](uint64_t at, uint64_t bytes) { Advise(fd, at, bytes); });
+        readAhead_ = std::make_unique<ReadAheadWorker>(
+            [fd](uint64_t at, uint64_t bytes) { Advise(fd, at, bytes); },
+            // Read, not advised: the read returns when its bytes are in, so
+            // no more than this piece stands before the scan's own reads.
+            [fd, scratch = std::vector<unsigned char>()](uint64_t at, uint64_t bytes) mutable {
+                scratch.resize(size_t(bytes));
+                (void)::pread(fd, scratch.data(), scratch.size(), static_cast<off_t>(at));
+            });
     }
-    readAhead_->Hint(offset, count);
+    readAhead_->Hint(offset, count, when);
 }
 
 std::unique_ptr<FileSource> OpenFileSource(const std::string& path, SourceError& error) {

@@ -22,7 +22,7 @@ public:
     uint64_t Size() const override { return size_; }
     uint32_t SectorSize() const override { return sectorSize_; }
     std::string Kind() const override { return device_ ? "DEVICE" : "IMAGE"; }
-    void WillNeed(uint64_t offset, uint64_t count) override;
+    void WillNeed(uint64_t offset, uint64_t count, ReadAhead when) override;
     int Descriptor() const { return fd_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -120,32 +121,33 @@ TEST_F(SectorReaderTest, VolumeIsOpenedReadOnly) {
 // A source that keeps the read-ahead hints it is given.
 class HintRecordingSource final : public ByteSource {
 public:
-    explicit HintRecordingSource(std::vector<std::pair<uint64_t, uint64_t>>& hints) : hints_(hints) {}
+    explicit HintRecordingSource(std::vector<std::tuple<uint64_t, uint64_t, ReadAhead>>& hints) : hints_(hints) {}
     bool ReadAt(uint64_t, void*, size_t) override { return false; }
     uint64_t Size() const override { return 1 << 20; }
     uint32_t SectorSize() const override { return 512; }
     std::string Kind() const override { return "IMAGE"; }
-    void WillNeed(uint64_t offset, uint64_t count) override { hints_.emplace_back(offset, count); }
+    void WillNeed(uint64_t offset, uint64_t count, ReadAhead when) override { hints_.emplace_back(offset, count, when); }
 
 private:
-    std::vector<std::pair<uint64_t, uint64_t>>& hints_;
+    std::vector<std::tuple<uint64_t, uint64_t, ReadAhead>>& hints_;
 };
 
 TEST_F(SectorReaderTest, ReadAheadHintsLandInsideTheVolume) {
-    std::vector<std::pair<uint64_t, uint64_t>> hints;
+    std::vector<std::tuple<uint64_t, uint64_t, ReadAhead>> hints;
     SetSourceOpener([&hints](const std::string&, SourceError&) -> std::unique_ptr<ByteSource> {
         return std::make_unique<HintRecordingSource>(hints);
     });
     VolumeTable::Assign(0, {path_, 4096, 2048});  // a partition of 2048 bytes
     VolumeTable::Assign(1, {path_, 4096, 0});     // up to the end of the source
     WillNeedVolumeBytes(0, 100, 1000);
-    WillNeedVolumeBytes(0, 2000, 1000);  // runs past the partition's end: cut
+    WillNeedVolumeBytes(0, 2000, 1000, ReadAhead::Background);  // runs past the partition's end: cut
     WillNeedVolumeBytes(0, 2048, 10);    // wholly past it: dropped
     WillNeedVolumeBytes(0, 10, 0);       // nothing asked for
     WillNeedVolumeBytes(1, UINT64_MAX - 100, 10);  // the source's offset would overflow
     WillNeedVolumeBytes(7, 0, 10);                 // empty drive code
     InstallSourceOpener();
-    const std::vector<std::pair<uint64_t, uint64_t>> expected{{4196, 1000}, {6096, 48}};
+    const std::vector<std::tuple<uint64_t, uint64_t, ReadAhead>> expected{{4196, 1000, ReadAhead::Soon},
+                                                                          {6096, 48, ReadAhead::Background}};
     EXPECT_EQ(hints, expected);
 }
 

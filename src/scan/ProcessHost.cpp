@@ -1,7 +1,6 @@
 #include "ProcessHost.h"
 
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 
 #include "Strings.h"

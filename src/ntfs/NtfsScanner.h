@@ -22,8 +22,8 @@
 #include "NtfsBootSector.h"
 #include "RunList.h"
 #include "SectorRanges.h"
-#include "scan/EntryRecord.h"
 #include "scan/ByteSource.h"
+#include "scan/EntryRecord.h"
 #include "scan/ProcessHost.h"
 #include "scan/VolumeScanner.h"
 

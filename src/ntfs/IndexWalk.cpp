@@ -137,11 +137,8 @@ std::vector<NtfsRunRecord> CNtfsScanner::IndexAllocationRuns(const MftRecord& re
 void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRunRecord>& runs, uint32_t blockSize,
                                     int depth) {
     const std::vector<RunExtent> extents = ResolveRuns(runs, sectorsPerCluster);
-    uint64_t total = 0;
-    for (const RunExtent& e : extents) total += e.length;
-    // An index larger than the volume is damage; read no more than the volume.
-    total = std::min(total, VolumeLimit());
-    HintIndexBuffers(extents, total);
+    const uint64_t total = IndexSectors(extents);
+    HintIndexBuffers(extents);
     if (extents.empty()) return;
 
     uint32_t sectors = 0;
@@ -230,10 +227,17 @@ void CNtfsScanner::WalkIndexBuffers(ProcessHost& host, const std::vector<NtfsRun
     }
 }
 
-void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents, uint64_t sectors) {
+uint64_t CNtfsScanner::IndexSectors(const std::vector<RunExtent>& extents) const {
+    uint64_t total = 0;
+    for (const RunExtent& e : extents) total += e.length;
+    // An index larger than the volume is damage; read no more than the volume.
+    return std::min(total, VolumeLimit());
+}
+
+void CNtfsScanner::HintIndexBuffers(const std::vector<RunExtent>& extents) {
     // A folder of a million names has some 100 MiB of index; more is damage
     // (runs that cover the volume), which the walk steps over unread.
-    sectors = std::min(sectors, kMaxIndexHintBytes / kUnitBytes);
+    uint64_t sectors = std::min(IndexSectors(extents), kMaxIndexHintBytes / kUnitBytes);
     for (const RunExtent& e : extents) {
         if (sectors == 0) break;
         const uint64_t take = std::min(e.length, sectors);
@@ -272,11 +276,7 @@ void CNtfsScanner::HintSubfolderIndexes(Bytes node, size_t firstEntry, size_t bo
         // attribute list moved elsewhere is read when its walk comes.
         const auto record = ParseRecord(raw, recordNumber);
         const std::vector<NtfsRunRecord> runs = record ? IndexAllocationRuns(*record) : std::vector<NtfsRunRecord>{};
-        if (runs.empty()) continue;
-        const std::vector<RunExtent> extents = ResolveRuns(runs, sectorsPerCluster);
-        uint64_t total = 0;
-        for (const RunExtent& e : extents) total += e.length;
-        HintIndexBuffers(extents, std::min(total, VolumeLimit()));
+        if (!runs.empty()) HintIndexBuffers(ResolveRuns(runs, sectorsPerCluster));
     }
 }
 

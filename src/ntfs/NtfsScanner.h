@@ -202,8 +202,10 @@ private:
     // The MFT from the last record asked for up to a fixed distance past
     // `recordNumber`, in its on-disk order.
     void HintMftAhead(uint32_t recordNumber, ReadAhead when = ReadAhead::Soon);
+    // The sectors a folder's index spans, never more than the volume holds.
+    uint64_t IndexSectors(const std::vector<ntfs::RunExtent>& extents) const;
     // A folder's index buffers, before its walk reads them one by one.
-    void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents, uint64_t sectors);
+    void HintIndexBuffers(const std::vector<ntfs::RunExtent>& extents);
     // The index buffers of the folders an index node names, read from
     // their records before the walk reaches them.
     void HintSubfolderIndexes(ntfs::Bytes node, size_t firstEntry, size_t bound);

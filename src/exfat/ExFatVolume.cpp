@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ExFatBytes.h"
+#include "scan/ClusterRuns.h"
 #include "scan/SectorReader.h"
 
 namespace tamsire::exfat {
@@ -90,10 +91,11 @@ bool ExFatVolume::ReadClusters(const std::vector<uint32_t>& clusters, std::vecto
     const uint64_t size = geometry.ClusterBytes();
     out.assign(clusters.size() * size, 0);
     bool ok = true;
+    // Runs end at the first length that reaches 8 MiB.
+    const size_t maxRun = std::max<uint64_t>(1, ((8u << 20) + size - 1) / size);
     size_t i = 0;
     while (i < clusters.size()) {
-        size_t run = 1;
-        while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run && run * size < (8u << 20)) ++run;
+        const size_t run = ConsecutiveRun(clusters, i, maxRun);
         if (!ReadVolumeBytes(driveCode, geometry.ClusterByteOffset(clusters[i]), out.data() + i * size, run * size)) {
             std::fill(out.begin() + i * size, out.begin() + (i + run) * size, 0);
             ok = false;
@@ -107,8 +109,7 @@ void ExFatVolume::HintClusters(const std::vector<uint32_t>& clusters) const {
     const uint64_t size = geometry.ClusterBytes();
     size_t i = 0;
     while (i < clusters.size()) {
-        size_t run = 1;
-        while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run) ++run;
+        const size_t run = ConsecutiveRun(clusters, i);
         if (ClusterReadable(clusters[i]))
             WillNeedVolumeBytes(driveCode, geometry.ClusterByteOffset(clusters[i]), run * size);
         i += run;

@@ -6,6 +6,7 @@
 
 #include "FatDirEntry.h"
 #include "FatScanner.h"
+#include "scan/ClusterRuns.h"
 #include "scan/SectorReader.h"
 
 namespace tamsire {
@@ -22,8 +23,7 @@ void CFatScanner::HintClusters(std::span<const uint32_t> chain) const {
     while (i < chain.size()) {
         // Clusters in a row go as one request.
         const uint32_t first = chain[i];
-        uint32_t count = 1;
-        while (i + count < chain.size() && count < kMaxHintClusters && chain[i + count] == first + count) ++count;
+        const size_t count = ConsecutiveRun(chain, i, kMaxHintClusters);
         if (IsDataCluster(first)) WillNeedVolumeBytes(driveCode, ClusterOffset(first), uint64_t(count) * ClusterBytes());
         i += count;
     }

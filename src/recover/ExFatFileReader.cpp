@@ -4,6 +4,7 @@
 
 #include "RecoverTexts.h"
 #include "VolumeRead.h"
+#include "scan/ClusterRuns.h"
 #include "scan/SectorReader.h"
 
 namespace tamsire {
@@ -86,12 +87,11 @@ ReadReport ExFatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
     const uint64_t clusterBytes = volume_.geometry.ClusterBytes();
     const uint64_t volumeBytes = volume_.geometry.volumeLength << volume_.geometry.bytesPerSectorShift;
     std::vector<uint8_t> buffer;
+    const size_t maxRun = std::max<uint64_t>(1, kRecoverReadBytes / clusterBytes);
     size_t i = 0;
     while (i < plan.clusters.size() && report.written < valid) {
-        size_t run = 1;
-        while (i + run < plan.clusters.size() && plan.clusters[i + run] == plan.clusters[i] + run &&
-               (run + 1) * clusterBytes <= kRecoverReadBytes)
-            ++run;
+        // Consecutive clusters are read together, up to the read limit.
+        const size_t run = ConsecutiveRun(plan.clusters, i, maxRun);
         const uint64_t bytes = std::min<uint64_t>(run * clusterBytes, valid - report.written);
         const uint64_t offset = volume_.geometry.ClusterByteOffset(plan.clusters[i]);
         const uint64_t sectors = (bytes + kSectorSize - 1) / kSectorSize;

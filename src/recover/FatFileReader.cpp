@@ -5,6 +5,7 @@
 
 #include "RecoverTexts.h"
 #include "VolumeRead.h"
+#include "scan/ClusterRuns.h"
 #include "scan/SectorReader.h"
 #include "scan/TextUtil.h"
 
@@ -83,13 +84,11 @@ ReadReport FatFileReader::Read(const EntryRecord& entry, DataSink& sink) {
     // Reads go in 512-byte units, so that one bad sector costs 512 bytes;
     // every cluster of a volume starts on such a unit whatever its sector size.
     const uint64_t volumeSectors = scanner_.VolumeBytes() / kSectorSize;
+    const size_t maxRun = std::max<uint64_t>(1, kRecoverReadBytes / clusterBytes);
     size_t i = 0;
     while (i < plan.clusters.size() && report.written < entry.size) {
         // Consecutive clusters are read together, up to the read limit.
-        size_t run = 1;
-        while (i + run < plan.clusters.size() && plan.clusters[i + run] == plan.clusters[i] + run &&
-               (run + 1) * clusterBytes <= kRecoverReadBytes)
-            ++run;
+        const size_t run = ConsecutiveRun(plan.clusters, i, maxRun);
         const uint64_t bytes = std::min<uint64_t>(run * clusterBytes, entry.size - report.written);
         const uint64_t sectors = (bytes + kSectorSize - 1) / kSectorSize;
         const uint64_t first = scanner_.ClusterOffset(plan.clusters[i]) / kSectorSize;

@@ -1,7 +1,9 @@
 // The second pass: every MFT record that no walked index named is read and
 // added under its parent folder: deleted files and folders, and records in
 // use that were not reached. Records whose parent folder is gone go under a
-// placeholder "Folder N" inside "Lost Folder(s)".
+// placeholder "Folder N" inside "Lost Folder(s)". The records not in use
+// mostly come read and parsed already, from a thread that went through the
+// MFT while the walk waited on the disk (RecordsAhead.h).
 
 #include <algorithm>
 #include <set>
@@ -10,6 +12,7 @@
 
 #include "NtfsScanner.h"
 #include "NtfsTexts.h"
+#include "RecordsAhead.h"
 #include "scan/Strings.h"
 #include "scan/TextUtil.h"
 
@@ -85,8 +88,8 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
     host.AddLogEntry(u"", kTextAddingDeleted, LoadString(IDS_PROCESS_STARTED), kLogInfo);
 
     bool finished = true;
-    if (mftLengthSectors / UnitsPerRecord() > 16) {
-        for (uint32_t b = 16; b < RecordCount(); ++b) {
+    if (mftLengthSectors / UnitsPerRecord() > kFirstUserRecord) {
+        for (uint32_t b = kFirstUserRecord; b < RecordCount(); ++b) {
             if (b % 8 == 0) {
                 HintMftAhead(b);
                 host.StepProgress();
@@ -101,18 +104,21 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
                 continue;
             }
             MarkVisited(b, kHandled);
+            // A record not in use was most likely read and parsed already,
+            // while the walk waited on the disk; the rest are read here.
+            ExaminedRecord* ahead = recordsAhead_ ? recordsAhead_->Take(b) : nullptr;
             RecordBuffer record;
-            if (!ReadRecord(b, record, ReadAheadFrom(b))) continue;
-            const uint8_t flags = RecordFlags(record);
+            if (ahead ? !ahead->readable : !ReadRecord(b, record, ReadAheadFrom(b))) continue;
+            const uint8_t flags = ahead ? ahead->flags : RecordFlags(record);
             // A record an index named is an existing file, unless its record
             // says it is deleted: then the name was a stale entry of a free
             // index buffer and the record still belongs here.
             if (state == kNamed && !IsDeletedFlag(flags)) continue;
             if (flags > kRecordFolder) continue;
             // Extension records carry pieces of another record, not a file.
-            if ((U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0) continue;
+            if (ahead ? ahead->extension : (U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0) continue;
             FileReference parent;
-            auto prepared = PrepareEntry(b, record, &parent);
+            auto prepared = ahead ? TakeExamined(*ahead, parent) : PrepareEntry(b, record, &parent);
             if (!prepared) continue;
             if (parent.record == 0 || parent.record > UINT32_MAX) continue;
             PendingNode node{b, uint32_t(parent.record), parent.sequence, false, std::move(prepared)};
@@ -128,6 +134,7 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
             }
         }
     }
+    StopRecordsAhead();
     if (finished && !app.m_bAbort) {
         AttachPendingFolders(host);
         if (!app.m_bAbort) AttachPendingFiles(host);
@@ -326,8 +333,27 @@ std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t r
 std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t recordNumber, const MftRecord& record,
                                                                       FileReference* parent) {
     if (record.IsExtension()) return std::nullopt;
-    const bool isFile = !record.IsFolder();
     hasAttributeList = record.hasAttributeList ? 1 : 0;
+    std::optional<DeletedData> deleted;
+    auto prepared = BuildEntry(recordNumber, record, parent, deleted);
+    if (deleted) deletedData_[recordNumber] = std::move(*deleted);
+    return prepared;
+}
+
+std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::TakeExamined(ExaminedRecord& examined,
+                                                                      FileReference& parent) {
+    // As PrepareEntry would have left things, had it read the record here.
+    if (!examined.parsed) return std::nullopt;
+    hasAttributeList = 0;  // records with an attribute list are never examined ahead
+    if (examined.deleted) deletedData_[examined.record] = std::move(*examined.deleted);
+    parent = examined.parent;
+    return std::move(examined.prepared);
+}
+
+std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::BuildEntry(uint32_t recordNumber, const MftRecord& record,
+                                                                    FileReference* parent,
+                                                                    std::optional<DeletedData>& deleted) {
+    const bool isFile = !record.IsFolder();
     const auto name = record.PreferredName();
     PreparedEntry prepared;
     EntryRecord& entry = prepared.entry;
@@ -361,13 +387,13 @@ std::optional<CNtfsScanner::PreparedEntry> CNtfsScanner::PrepareEntry(uint32_t r
     } else {
         entry.attributes = kAttrArchive;
         entry.size = record.DataSize();
-        if (entry.deleted) KeepDeletedData(recordNumber, record);
+        if (entry.deleted) deleted = DeletedDataOf(record);
     }
     prepared.sequence = record.sequence;
     return prepared;
 }
 
-void CNtfsScanner::KeepDeletedData(uint32_t recordNumber, const MftRecord& record) {
+CNtfsScanner::DeletedData CNtfsScanner::DeletedDataOf(const MftRecord& record) {
     DeletedData data;
     for (const RecordAttribute* piece : record.Pieces(kAttrData, u"")) {
         if (!piece->nonResident) {
@@ -380,7 +406,7 @@ void CNtfsScanner::KeepDeletedData(uint32_t recordNumber, const MftRecord& recor
         runsOnly.content.shrink_to_fit();
         data.pieces.push_back(std::move(runsOnly));
     }
-    deletedData_[recordNumber] = std::move(data);
+    return data;
 }
 
 const CNtfsScanner::DeletedData* CNtfsScanner::ScannedDeletedData(uint32_t recordNumber) const {

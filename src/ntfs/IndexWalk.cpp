@@ -78,6 +78,8 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
     hintedIndexSectors_.Clear();
     RecordBuffer root;
     const bool rootReadable = ReadRecord(rootRecord, root);
+    // The first read has settled the record size, and with it the record map.
+    StartRecordsAhead();
     if (rootReadable) {
         if (const auto parsed = ParseFullRecord(root, rootRecord)) WalkFolder(host, rootRecord, *parsed, 0);
     }
@@ -88,6 +90,7 @@ void CNtfsScanner::RunNtfsScan(ProcessHost& host) {
         if (totals.entryCount == 0 && rootReadable) EnsureRoot(host, 1);
         if (!app.m_bAbort && totals.entryCount > 0) AddDeletedEntries(host);
     }
+    StopRecordsAhead();
     host.WriteEndRow();
     host.EndProcess();
 }

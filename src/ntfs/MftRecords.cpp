@@ -16,10 +16,6 @@ namespace {
 // The read-ahead window over the volume, in 512-byte units (64 records of
 // 1024 bytes, 16 of 4096).
 constexpr uint64_t kWindowSectors = 128;
-// How far the MFT is asked for ahead of its reads: far enough that the disk
-// streams it while the records parse, near enough that a small machine's
-// page cache still holds the first of it when the reads get there.
-constexpr uint64_t kMftHintBytes = 64 << 20;
 // Attribute lists are at most a few hundred KiB; anything bigger is damage.
 constexpr uint64_t kMaxAttributeListBytes = 1 << 20;
 }  // namespace
@@ -63,7 +59,7 @@ void CNtfsScanner::HintSectors(uint64_t sector, uint64_t count, ReadAhead when) 
 }
 
 void CNtfsScanner::HintMftAhead(uint32_t recordNumber, ReadAhead when) {
-    const uint64_t span = kMftHintBytes / recordBytes;
+    const uint64_t span = kMftAheadBytes / recordBytes;
     // Asked for in pieces of half the distance, so that each hint is large
     // and the reads never catch up with what was asked for.
     if (mftExtentBegin_.empty() || uint64_t(recordNumber) + span / 2 < hintedRecords_) return;

@@ -7,10 +7,12 @@
 // The members are split over small files by job: NtfsBootSector.cpp,
 // MftRecords.cpp (run list of the MFT, record mapping, reading, fixup),
 // MftAttributes.cpp (what one record says), IndexWalk.cpp (first pass),
-// DeletedEntries.cpp (second pass).
+// DeletedEntries.cpp (second pass), RecordsAhead.cpp (the second pass's
+// records read and parsed ahead on a thread of their own).
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,8 @@ class CNtfsScanner : public VolumeScanner {
 public:
     using RecordBuffer = ntfs::RecordBuffer;
 
+    CNtfsScanner();
+    ~CNtfsScanner() override;
     FileSystemKind Kind() const override { return FileSystemKind::Ntfs; }
 
     // --- Volume and MFT, kept public: a scan information file stores them. ---
@@ -136,6 +140,13 @@ public:
     // Folders deeper than this are listed but not walked: the walk recurses
     // once per level and must not exhaust the stack on a hostile volume.
     static constexpr int kMaxFolderDepth = 400;
+    // Records below this one are the file system's own.
+    static constexpr uint32_t kFirstUserRecord = 16;
+    // How far the MFT is asked for, and examined, ahead of the reads of the
+    // second pass: far enough that the disk streams it while records parse,
+    // near enough that a small machine's page cache still holds the first
+    // of it when the reads get there.
+    static constexpr uint64_t kMftAheadBytes = 64 << 20;
 
 private:
     enum Visit : uint8_t {
@@ -182,8 +193,36 @@ private:
     bool IsPendingParent(uint32_t id, uint16_t sequence) const;
     bool AddPreparedEntry(ProcessHost& host, const std::optional<PreparedEntry>& prepared, uint32_t parentId);
 
-    void KeepDeletedData(uint32_t recordNumber, const ntfs::MftRecord& record);
+    // The entry of one parsed record (not an extension record) from the
+    // record alone: no reads and no scanner state, so that the thread that
+    // examines records ahead of the second pass can work it out too.
+    // `deleted` gets the unnamed data of a deleted file.
+    static std::optional<PreparedEntry> BuildEntry(uint32_t recordNumber, const ntfs::MftRecord& record,
+                                                   ntfs::FileReference* parent, std::optional<DeletedData>& deleted);
+    static DeletedData DeletedDataOf(const ntfs::MftRecord& record);
     std::unordered_map<uint32_t, DeletedData> deletedData_;
+
+    // Records examined ahead of the second pass on a thread of their own
+    // (RecordsAhead.h), where the volume can be read from two threads.
+    // What the pass needs of one record not in use:
+    struct ExaminedRecord {
+        uint32_t record = 0;
+        bool readable = false;   // read, and a FILE record; nothing below is set otherwise
+        uint8_t flags = 0;       // of the record header
+        bool extension = false;  // an extension record: it names a base record
+        bool parsed = false;     // ParseRecord succeeded; `prepared` is then what PrepareEntry gives
+        std::optional<PreparedEntry> prepared;
+        ntfs::FileReference parent;
+        std::optional<DeletedData> deleted;
+        uint32_t key() const { return record; }
+    };
+    class RecordsAhead;
+    std::unique_ptr<RecordsAhead> recordsAhead_;
+    void StartRecordsAhead();
+    void StopRecordsAhead();
+    // The entry of a record examined ahead, taken over as PrepareEntry
+    // would give it.
+    std::optional<PreparedEntry> TakeExamined(ExaminedRecord& examined, ntfs::FileReference& parent);
 
     bool LoadRunsFrom(uint64_t recordZeroSector, bool mirror, std::vector<ntfs::NtfsRunRecord>& runs,
                       uint64_t& length);

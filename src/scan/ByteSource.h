@@ -42,6 +42,10 @@ public:
     // them while the caller parses what it has. Only a hint: it reads
     // nothing into the caller's hands and may be ignored.
     virtual void WillNeed(uint64_t /*offset*/, uint64_t /*count*/, ReadAhead /*when*/) {}
+    // True when ReadAt may be called from several threads at once (a
+    // descriptor read with pread, bytes in memory); a container library
+    // keeps state between reads and may not.
+    virtual bool ConcurrentReads() const { return false; }
 };
 
 // True for a container's kinds: its offsets are inside the disk it holds,
@@ -84,6 +88,7 @@ public:
     uint64_t Size() const override { return bytes_.size(); }
     uint32_t SectorSize() const override { return sectorSize_; }
     std::string Kind() const override { return "IMAGE"; }
+    bool ConcurrentReads() const override { return true; }
 
 private:
     std::string bytes_;

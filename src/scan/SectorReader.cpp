@@ -54,18 +54,36 @@ std::shared_ptr<ByteSource> OpenVolume(uint8_t driveCode) {
     return OpenSource(where->path);
 }
 
+namespace {
+// Reads `byteCount` bytes `byteOffset` bytes into a volume that starts at
+// `volumeOffset` of `source` and is `volumeLength` long (0: to its end).
+bool ReadInVolume(ByteSource& source, uint64_t volumeOffset, uint64_t volumeLength, uint64_t byteOffset, void* buffer,
+                  size_t byteCount) {
+    if (buffer == nullptr) return false;
+    if (volumeLength != 0 && (byteOffset > volumeLength || byteCount > volumeLength - byteOffset)) return false;
+    if (byteOffset > UINT64_MAX - volumeOffset) return false;
+    const uint64_t offset = volumeOffset + byteOffset;
+    if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return false;
+    return source.ReadAt(offset, buffer, byteCount);
+}
+}  // namespace
+
 bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_t byteCount) {
     if (buffer == nullptr) return false;
     OpenHandle* handle = HandleFor(driveCode);
     if (handle == nullptr) return false;
     const VolumeSource& where = handle->where;
+    return ReadInVolume(*handle->source, where.byteOffset, where.byteLength, byteOffset, buffer, byteCount);
+}
 
-    if (where.byteLength != 0 && (byteOffset > where.byteLength || byteCount > where.byteLength - byteOffset))
-        return false;
-    if (byteOffset > UINT64_MAX - where.byteOffset) return false;
-    const uint64_t offset = where.byteOffset + byteOffset;
-    if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return false;
-    return handle->source->ReadAt(offset, buffer, byteCount);
+bool SharedVolume::Read(uint64_t offset, void* buffer, size_t count) const {
+    return source && ReadInVolume(*source, byteOffset, byteLength, offset, buffer, count);
+}
+
+std::optional<SharedVolume> ShareVolume(uint8_t driveCode) {
+    OpenHandle* handle = HandleFor(driveCode);
+    if (handle == nullptr || !handle->source->ConcurrentReads()) return std::nullopt;
+    return SharedVolume{handle->source, handle->where.byteOffset, handle->where.byteLength};
 }
 
 void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount, ReadAhead when) {

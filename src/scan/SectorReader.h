@@ -34,6 +34,21 @@ bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_
 void WillNeedVolumeBytes(uint8_t driveCode, uint64_t byteOffset, uint64_t byteCount,
                          ReadAhead when = ReadAhead::Soon);
 
+// A volume for reads from a thread of their own: the source, shared, and
+// where the volume lies in it. Read() checks bounds as ReadVolumeBytes does.
+struct SharedVolume {
+    std::shared_ptr<ByteSource> source;
+    uint64_t byteOffset = 0;
+    uint64_t byteLength = 0;  // 0: up to the end of the source
+
+    bool Read(uint64_t offset, void* buffer, size_t count) const;
+};
+
+// The volume named by `driveCode` when its source can be read from two
+// threads at once (ByteSource::ConcurrentReads); nullopt otherwise, and
+// when it cannot be opened.
+std::optional<SharedVolume> ShareVolume(uint8_t driveCode);
+
 // How many bytes of the volume can be read: its given length, or what its
 // source holds past the volume's start. nullopt when it cannot be opened.
 std::optional<uint64_t> VolumeByteSize(uint8_t driveCode);

@@ -23,6 +23,7 @@ public:
     uint32_t SectorSize() const override { return sectorSize_; }
     std::string Kind() const override { return device_ ? "DEVICE" : "IMAGE"; }
     void WillNeed(uint64_t offset, uint64_t count, ReadAhead when) override;
+    bool ConcurrentReads() const override { return true; }  // pread keeps no state
     int Descriptor() const { return fd_; }
 
 private:

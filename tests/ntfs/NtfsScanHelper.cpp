@@ -9,8 +9,14 @@
 
 namespace tamsire::test {
 
-NtfsScan::NtfsScan(const std::string& imagePath, int stopAfterPumps) {
-    VolumeTable::Assign(0, VolumeSource{imagePath, 0, 0});
+NtfsScan::NtfsScan(const std::string& imagePath, int stopAfterPumps) { Run(imagePath, nullptr, stopAfterPumps); }
+
+NtfsScan::NtfsScan(const std::string& imagePath, std::shared_ptr<ByteSource> source) {
+    Run(imagePath, std::move(source), -1);
+}
+
+void NtfsScan::Run(const std::string& imagePath, std::shared_ptr<ByteSource> source, int stopAfterPumps) {
+    VolumeTable::Assign(0, VolumeSource{imagePath, 0, 0}, std::move(source));
     ScanTarget target;
     target.driveCode = 0;
     target.fileSystem = "NTFS";

@@ -2,11 +2,13 @@
 // Runs the scan start on an NTFS image with a recording host and answers
 // questions about the entry list it built.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ntfs/NtfsScanner.h"
 #include "scan/AppState.h"
+#include "scan/ByteSource.h"
 #include "support/RecordingHost.h"
 
 namespace tamsire::test {
@@ -14,6 +16,8 @@ namespace tamsire::test {
 class NtfsScan {
 public:
     explicit NtfsScan(const std::string& imagePath, int stopAfterPumps = -1);
+    // Scans `imagePath` read through `source` instead of the file itself.
+    NtfsScan(const std::string& imagePath, std::shared_ptr<ByteSource> source);
 
     AppState app;
     RecordingHost host{app};
@@ -28,6 +32,9 @@ public:
     const EntryRecord* ByPath(const std::string& path) const;
     // Number of entries with this id.
     size_t CountId(uint32_t id) const;
+
+private:
+    void Run(const std::string& imagePath, std::shared_ptr<ByteSource> source, int stopAfterPumps);
 };
 
 }  // namespace tamsire::test

@@ -1,6 +1,6 @@
 #include "EntryTsv.h"
 
-#include <cinttypes>
+#include <charconv>
 
 #include "scan/TextUtil.h"
 
@@ -105,19 +105,42 @@ std::vector<std::string> EntryPaths(const EntryList& entries) {
 }
 
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style, const std::vector<size_t>& which) {
+    // Lines are put together in one buffer and written out in large pieces:
+    // formatted output of each field costs a million-entry list more than
+    // the scan's own second pass.
+    constexpr size_t kPieceBytes = 1 << 16;
+    std::string lines = "id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\tcondition\n";
+    lines.reserve(2 * kPieceBytes);
+    auto number = [&lines](uint64_t value) {
+        char digits[20];
+        lines.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        lines += '\t';
+    };
+    auto text = [&lines](const std::string& value) {
+        lines += value;
+        lines += '\t';
+    };
     EntryPathWalker walker(entries);
-    std::fputs("id\tparent_id\ttype\tdeleted\tsize\tfile_id\tmodified\tcreated\taccessed\tpath\tcondition\n", out);
     for (size_t i : which) {
         const EntryRecord& r = entries[i];
-        std::fprintf(out, "%" PRIu32 "\t%" PRIu32 "\t%s\t%u\t%" PRIu64 "\t%" PRIu32 "\t%s\t%s\t%s\t", r.id, r.parentId,
-                     r.IsFolder() ? "folder" : "file", unsigned(r.deleted), r.IsFolder() ? 0 : r.size,
-                     DisplayedFileId(r, style), FormatDate(r, DateColumn::Modified, style).c_str(),
-                     FormatDate(r, DateColumn::Created, style).c_str(),
-                     FormatDate(r, DateColumn::Accessed, style).c_str());
-        const std::string& path = walker.PathOf(i);
-        std::fwrite(path.data(), 1, path.size(), out);
-        std::fprintf(out, "\t%s\n", ConditionKeyword(r.condition));
+        number(r.id);
+        number(r.parentId);
+        lines += r.IsFolder() ? "folder\t" : "file\t";
+        number(r.deleted);
+        number(r.IsFolder() ? 0 : r.size);
+        number(DisplayedFileId(r, style));
+        text(FormatDate(r, DateColumn::Modified, style));
+        text(FormatDate(r, DateColumn::Created, style));
+        text(FormatDate(r, DateColumn::Accessed, style));
+        text(walker.PathOf(i));
+        lines += ConditionKeyword(r.condition);
+        lines += '\n';
+        if (lines.size() >= kPieceBytes) {
+            std::fwrite(lines.data(), 1, lines.size(), out);
+            lines.clear();
+        }
     }
+    std::fwrite(lines.data(), 1, lines.size(), out);
 }
 
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style) {

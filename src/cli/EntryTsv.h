@@ -46,7 +46,7 @@ private:
 std::vector<std::string> EntryPaths(const EntryList& entries);
 
 // Writes the header line and one line per record (all of them, or the
-// given indices in that order), each as soon as it is made.
+// given indices in that order), in pieces of some 64 KiB.
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style);
 void WriteTsv(std::FILE* out, const EntryList& entries, DateStyle style, const std::vector<size_t>& which);
 

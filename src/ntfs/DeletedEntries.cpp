@@ -88,7 +88,7 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
     host.AddLogEntry(u"", kTextAddingDeleted, LoadString(IDS_PROCESS_STARTED), kLogInfo);
 
     bool finished = true;
-    if (mftLengthSectors / UnitsPerRecord() > kFirstUserRecord) {
+    if (HasUserRecords()) {
         for (uint32_t b = kFirstUserRecord; b < RecordCount(); ++b) {
             if (b % 8 == 0) {
                 HintMftAhead(b);
@@ -116,7 +116,7 @@ void CNtfsScanner::AddDeletedEntries(ProcessHost& host) {
             if (state == kNamed && !IsDeletedFlag(flags)) continue;
             if (flags > kRecordFolder) continue;
             // Extension records carry pieces of another record, not a file.
-            if (ahead ? ahead->extension : (U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0) continue;
+            if (ahead ? ahead->extension : IsExtensionRecord(record)) continue;
             FileReference parent;
             auto prepared = ahead ? TakeExamined(*ahead, parent) : PrepareEntry(b, record, &parent);
             if (!prepared) continue;

@@ -356,8 +356,8 @@ void CNtfsScanner::AddFolderFromIndexEntry(ProcessHost& host, Bytes node, size_t
 void CNtfsScanner::FindRootChildren(ProcessHost& host) {
     AppState& app = host.App();
     EnsureRoot(host, RecordCount());
-    if (mftLengthSectors / UnitsPerRecord() < 17) return;
-    for (uint32_t i = 16; i < RecordCount(); ++i) {
+    if (!HasUserRecords()) return;
+    for (uint32_t i = kFirstUserRecord; i < RecordCount(); ++i) {
         if (i % 8 == 0) {
             host.StepProgress();
             if (!host.PumpWaitingMessages() || app.m_bAbort) break;

@@ -37,6 +37,9 @@ inline constexpr uint8_t kRecordFile = 1;
 inline constexpr uint8_t kRecordDeletedFolder = 2;
 inline constexpr uint8_t kRecordFolder = 3;
 inline uint8_t RecordFlags(Bytes record) { return U8(record, 22); }
+// An extension record names its base record at offset 32 (a base record
+// has 0 there): it carries pieces of another record, not a file.
+inline bool IsExtensionRecord(Bytes record) { return (U64(record, 32) & 0x0000FFFFFFFFFFFFull) != 0; }
 
 // "FILE" with an update sequence array at 42 ("FILE*") or 48.
 bool IsFileRecord(Bytes record);

@@ -252,6 +252,8 @@ private:
     // empty when it has none or a run is too long to count so.
     std::vector<ntfs::NtfsRunRecord> IndexAllocationRuns(const ntfs::MftRecord& record) const;
     uint32_t UnitsPerRecord() const { return recordBytes / ntfs::kUnitBytes; }
+    // The MFT is long enough to hold records past the file system's own.
+    bool HasUserRecords() const { return mftLengthSectors / UnitsPerRecord() > kFirstUserRecord; }
     void LoadMftBitmap(const RecordBuffer& recordZero);
     // The MFT's own bitmap says the record is in use (false when unknown).
     bool BitmapSaysInUse(uint32_t recordNumber) const;

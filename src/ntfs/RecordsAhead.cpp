@@ -67,7 +67,7 @@ void CNtfsScanner::RecordsAhead::ExaminePiece(uint32_t firstRecord, uint32_t rec
         }
         examined.readable = true;
         examined.flags = RecordFlags(raw);
-        examined.extension = (U64(raw, 32) & 0x0000FFFFFFFFFFFFull) != 0;
+        examined.extension = IsExtensionRecord(raw);
         if (examined.flags <= kRecordFolder && !examined.extension) {
             const auto parsed = ParseRecord(raw, examined.record);
             if (parsed && parsed->hasAttributeList) continue;
@@ -85,7 +85,7 @@ CNtfsScanner::~CNtfsScanner() = default;
 
 void CNtfsScanner::StartRecordsAhead() {
     recordsAhead_.reset();
-    if (mftLengthSectors / UnitsPerRecord() <= kFirstUserRecord) return;
+    if (!HasUserRecords()) return;
     if (auto volume = ShareVolume(driveCode))
         recordsAhead_ = std::make_unique<RecordsAhead>(*this, std::move(*volume), kFirstUserRecord);
 }

@@ -12,24 +12,29 @@
 #include <utility>
 #include <vector>
 
+#include "SharedLibrary.h"
 #include "scan/ByteSource.h"
 
 namespace tamsire {
 
-// One libyal object (handle or file): `Close` then `Free` on destruction,
+// One libyal object (handle or file): `close` then `free` on destruction,
 // children of a differencing chain before their parents when kept in the
-// chain's order. Only `Free` when it was never opened (see Opened()).
-template <typename Object, auto Close, auto Free>
+// chain's order. Only `free` when it was never opened (see Opened()). The
+// two calls come from the library loaded at run time.
+template <typename Object, typename Error>
 class LibyalObject {
 public:
-    explicit LibyalObject(Object* object) : object_(object) {}
+    using Close = int (*)(Object*, Error**);
+    using Free = int (*)(Object**, Error**);
+
+    LibyalObject(Object* object, Close close, Free free) : object_(object), close_(close), free_(free) {}
     ~LibyalObject() {
         if (!object_) return;
-        if (opened_) Close(object_, nullptr);
-        Free(&object_, nullptr);
+        if (opened_) close_(object_, nullptr);
+        free_(&object_, nullptr);
     }
     LibyalObject(LibyalObject&& other) noexcept
-        : object_(std::exchange(other.object_, nullptr)), opened_(other.opened_) {}
+        : object_(std::exchange(other.object_, nullptr)), close_(other.close_), free_(other.free_), opened_(other.opened_) {}
     LibyalObject(const LibyalObject&) = delete;
     LibyalObject& operator=(const LibyalObject&) = delete;
     LibyalObject& operator=(LibyalObject&&) = delete;
@@ -39,6 +44,8 @@ public:
 
 private:
     Object* object_;
+    Close close_;
+    Free free_;
     bool opened_ = false;
 };
 
@@ -97,6 +104,18 @@ private:
     uint32_t sectorSize_;
     std::string kind_;
 };
+
+// The calls of a container's library, or nullptr with `error` saying it
+// could not be loaded.
+template <typename Calls>
+const Calls* LibraryCalls(const LoadedCalls<Calls>& library, SourceError& error) {
+    const Calls* calls = library.Get();
+    if (!calls) {
+        error.problem = SourceProblem::Unsupported;
+        error.detail = library.Problem();
+    }
+    return calls;
+}
 
 // The sector size a container records, when it is one a disk can have.
 inline uint32_t PlausibleSectorSize(uint32_t bytes) {

@@ -38,14 +38,19 @@ void CNtfsScanner::RecordsAhead::Run(const std::stop_token& stop) {
             if (fit > 0) {
                 records = uint32_t(fit);
                 bytes.resize(size_t(fit) * scanner_.recordBytes);
+                const uint64_t at = where->first * kUnitBytes;
+                // The lead bounds what the thread asks of the disk, where
+                // its reads would hold up the walk's; pieces already in
+                // memory (a second scan) it takes at once.
+                bool read = queue_.BeyondLead(record + records) && volume_.ReadIfCached(at, bytes.data(), bytes.size());
+                if (!read && !queue_.WaitWithinLead(record + records, stop)) break;
                 // A piece that cannot be read whole is read again by the
                 // pass, record by record, as it would without this thread.
-                if (volume_.Read(where->first * kUnitBytes, bytes.data(), bytes.size()))
-                    ExaminePiece(record, records, bytes, results);
+                if (read || volume_.Read(at, bytes.data(), bytes.size())) ExaminePiece(record, records, bytes, results);
             }
         }
         record += records;
-        if (!queue_.Publish(results, record, stop)) break;
+        queue_.Post(results, record);
     }
     queue_.Finish();
 }

@@ -38,6 +38,11 @@ public:
     // that puts it more than the lead ahead of the pass. False when `stop`
     // was asked for.
     bool Publish(std::vector<Item>& items, uint32_t end, const std::stop_token& stop) {
+        Post(items, end);
+        return WaitWithinLead(end, stop);
+    }
+    // Publishes as Publish() does, without waiting.
+    void Post(std::vector<Item>& items, uint32_t end) {
         {
             std::lock_guard lock(mutex_);
             for (Item& item : items) ready_.push_back(std::move(item));
@@ -45,9 +50,18 @@ public:
         }
         items.clear();
         changed_.notify_all();
+    }
+    // True when looking at keys up to `end` would put the producer more
+    // than the lead ahead of the pass.
+    bool BeyondLead(uint32_t end) {
+        std::lock_guard lock(mutex_);
+        return !WithinLead(end);
+    }
+    // Waits until keys up to `end` are within the lead. False when `stop`
+    // was asked for.
+    bool WaitWithinLead(uint32_t end, const std::stop_token& stop) {
         std::unique_lock lock(mutex_);
-        // The pass may be past the producer: then it waits for nothing.
-        return changed_.wait(lock, stop, [&] { return end <= passAt_ || end - passAt_ <= lead_; });
+        return changed_.wait(lock, stop, [&] { return WithinLead(end); });
     }
     // No more will come (the producer is done, or stops).
     void Finish() {
@@ -82,6 +96,9 @@ public:
     }
 
 private:
+    // The pass may be past the producer: then it waits for nothing.
+    bool WithinLead(uint32_t end) const { return end <= passAt_ || end - passAt_ <= lead_; }
+
     void NotePass(uint32_t key) {
         passNoted_ = key;
         {

@@ -46,6 +46,10 @@ public:
     // descriptor read with pread, bytes in memory); a container library
     // keeps state between reads and may not.
     virtual bool ConcurrentReads() const { return false; }
+    // Reads as ReadAt does, but only when every byte is in memory already
+    // (in the page cache): never waits on the disk, and asks it for
+    // nothing. False when some byte is not, or the source cannot tell.
+    virtual bool ReadIfCached(uint64_t /*offset*/, void* /*buffer*/, size_t /*count*/) { return false; }
 };
 
 // True for a container's kinds: its offsets are inside the disk it holds,
@@ -89,6 +93,7 @@ public:
     uint32_t SectorSize() const override { return sectorSize_; }
     std::string Kind() const override { return "IMAGE"; }
     bool ConcurrentReads() const override { return true; }
+    bool ReadIfCached(uint64_t offset, void* buffer, size_t count) override { return ReadAt(offset, buffer, count); }
 
 private:
     std::string bytes_;

@@ -57,14 +57,22 @@ std::shared_ptr<ByteSource> OpenVolume(uint8_t driveCode) {
 namespace {
 // Reads `byteCount` bytes `byteOffset` bytes into a volume that starts at
 // `volumeOffset` of `source` and is `volumeLength` long (0: to its end).
+// Where `byteCount` bytes at `byteOffset` of a volume lie in its source;
+// nullopt when they are not all inside the volume.
+std::optional<uint64_t> SourceOffset(uint64_t volumeOffset, uint64_t volumeLength, uint64_t byteOffset,
+                                     size_t byteCount) {
+    if (volumeLength != 0 && (byteOffset > volumeLength || byteCount > volumeLength - byteOffset)) return std::nullopt;
+    if (byteOffset > UINT64_MAX - volumeOffset) return std::nullopt;
+    const uint64_t offset = volumeOffset + byteOffset;
+    if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return std::nullopt;
+    return offset;
+}
+
 bool ReadInVolume(ByteSource& source, uint64_t volumeOffset, uint64_t volumeLength, uint64_t byteOffset, void* buffer,
                   size_t byteCount) {
     if (buffer == nullptr) return false;
-    if (volumeLength != 0 && (byteOffset > volumeLength || byteCount > volumeLength - byteOffset)) return false;
-    if (byteOffset > UINT64_MAX - volumeOffset) return false;
-    const uint64_t offset = volumeOffset + byteOffset;
-    if (offset > uint64_t(INT64_MAX) || byteCount > uint64_t(INT64_MAX) - offset) return false;
-    return source.ReadAt(offset, buffer, byteCount);
+    const auto offset = SourceOffset(volumeOffset, volumeLength, byteOffset, byteCount);
+    return offset && source.ReadAt(*offset, buffer, byteCount);
 }
 }  // namespace
 
@@ -78,6 +86,12 @@ bool ReadVolumeBytes(uint8_t driveCode, uint64_t byteOffset, void* buffer, size_
 
 bool SharedVolume::Read(uint64_t offset, void* buffer, size_t count) const {
     return source && ReadInVolume(*source, byteOffset, byteLength, offset, buffer, count);
+}
+
+bool SharedVolume::ReadIfCached(uint64_t offset, void* buffer, size_t count) const {
+    if (!source || buffer == nullptr) return false;
+    const auto at = SourceOffset(byteOffset, byteLength, offset, count);
+    return at && source->ReadIfCached(*at, buffer, count);
 }
 
 std::optional<SharedVolume> ShareVolume(uint8_t driveCode) {

@@ -42,6 +42,8 @@ struct SharedVolume {
     uint64_t byteLength = 0;  // 0: up to the end of the source
 
     bool Read(uint64_t offset, void* buffer, size_t count) const;
+    // ByteSource::ReadIfCached, with the same checks.
+    bool ReadIfCached(uint64_t offset, void* buffer, size_t count) const;
 };
 
 // The volume named by `driveCode` when its source can be read from two

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,19 @@ bool FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
         done += static_cast<size_t>(got);
     }
     return true;
+}
+
+bool FileSource::ReadIfCached(uint64_t offset, void* buffer, size_t count) {
+    if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return false;
+    // RWF_NOWAIT: what is not in the page cache ends the read (EAGAIN, or
+    // fewer bytes) instead of being fetched; a kernel or file system
+    // without it refuses the flag.
+    iovec whole{buffer, count};
+    for (;;) {
+        const ssize_t got = ::preadv2(fd_, &whole, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        return got >= 0 && size_t(got) == count;
+    }
 }
 
 namespace {

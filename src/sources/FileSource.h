@@ -24,6 +24,7 @@ public:
     std::string Kind() const override { return device_ ? "DEVICE" : "IMAGE"; }
     void WillNeed(uint64_t offset, uint64_t count, ReadAhead when) override;
     bool ConcurrentReads() const override { return true; }  // pread keeps no state
+    bool ReadIfCached(uint64_t offset, void* buffer, size_t count) override;
     int Descriptor() const { return fd_; }
 
 private:

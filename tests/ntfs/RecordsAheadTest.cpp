@@ -34,6 +34,9 @@ public:
     uint32_t SectorSize() const override { return inner_->SectorSize(); }
     std::string Kind() const override { return inner_->Kind(); }
     bool ConcurrentReads() const override { return concurrent_; }
+    bool ReadIfCached(uint64_t offset, void* buffer, size_t count) override {
+        return count <= maxRead_ && inner_->ReadIfCached(offset, buffer, count);
+    }
 
 private:
     std::unique_ptr<ByteSource> inner_;

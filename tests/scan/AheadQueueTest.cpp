@@ -105,6 +105,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Pace{"notes rarer than the lead", 16, 100, 4, 2, 30}),
     [](const ::testing::TestParamInfo<Pace>& info) { return "Pace" + std::to_string(info.index); });
 
+TEST(AheadQueue, ResultsPostedPastTheLeadWaitForNoOne) {
+    // What the producer found without the disk (a piece in the page cache)
+    // it posts at once, however far ahead: the lead bounds only what it
+    // waits before.
+    AheadQueue<Item> queue(0, 10, 1);
+    EXPECT_FALSE(queue.BeyondLead(10));
+    EXPECT_TRUE(queue.BeyondLead(11));
+    std::vector<Item> items{{3, 21}, {40, 280}};
+    queue.Post(items, 50);  // does not wait: this thread is the pass too
+    queue.Finish();
+    const Item* first = queue.Take(3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->value, 21u);
+    EXPECT_EQ(queue.Take(20), nullptr);
+    EXPECT_FALSE(queue.BeyondLead(30));  // the pass has come to 20
+    EXPECT_TRUE(queue.BeyondLead(31));
+    const Item* second = queue.Take(40);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 280u);
+    EXPECT_EQ(queue.Take(49), nullptr);
+}
+
 TEST(AheadQueue, AStopWakesAProducerWaitingForThePass) {
     EndsInTime([] {
         AheadQueue<Item> queue(0, 4, 1);

@@ -142,10 +142,10 @@ public:
     static constexpr int kMaxFolderDepth = 400;
     // Records below this one are the file system's own.
     static constexpr uint32_t kFirstUserRecord = 16;
-    // How far the MFT is asked for, and examined, ahead of the reads of the
-    // second pass: far enough that the disk streams it while records parse,
-    // near enough that a small machine's page cache still holds the first
-    // of it when the reads get there.
+    // How far the MFT is asked for, and read from the disk to be examined,
+    // ahead of the reads of the second pass: far enough that the disk
+    // streams it while records parse, near enough that a small machine's
+    // page cache still holds the first of it when the reads get there.
     static constexpr uint64_t kMftAheadBytes = 64 << 20;
 
 private:

@@ -14,9 +14,12 @@
 // scanner reads) and the records of a piece that could not be read are
 // left to the pass, which reads them as it always has.
 //
-// It stays at most CNtfsScanner::kMftAheadBytes of records ahead of the
-// pass: no further than the MFT is asked for, so that its reads do not
-// crowd out the walk's on a large MFT and what it holds stays bounded.
+// It asks the disk for records at most CNtfsScanner::kMftAheadBytes ahead
+// of the pass: no further than the MFT is asked for, so that its reads do
+// not crowd out the walk's on a large MFT. Pieces already in memory (a
+// second scan of the volume) cost the disk nothing: those it takes at once,
+// however far ahead. What it holds is the entries of the records not in
+// use, which the pass would hold from its end on anyway.
 
 #include <cstdint>
 #include <stop_token>

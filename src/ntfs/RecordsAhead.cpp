@@ -42,11 +42,13 @@ void CNtfsScanner::RecordsAhead::Run(const std::stop_token& stop) {
                 // The lead bounds what the thread asks of the disk, where
                 // its reads would hold up the walk's; pieces already in
                 // memory (a second scan) it takes at once.
-                bool read = queue_.BeyondLead(record + records) && volume_.ReadIfCached(at, bytes.data(), bytes.size());
-                if (!read && !queue_.WaitWithinLead(record + records, stop)) break;
+                const bool cached =
+                    queue_.BeyondLead(record + records) && volume_.ReadIfCached(at, bytes.data(), bytes.size());
+                if (!cached && !queue_.WaitWithinLead(record + records, stop)) break;
                 // A piece that cannot be read whole is read again by the
                 // pass, record by record, as it would without this thread.
-                if (read || volume_.Read(at, bytes.data(), bytes.size())) ExaminePiece(record, records, bytes, results);
+                if (cached || volume_.Read(at, bytes.data(), bytes.size()))
+                    ExaminePiece(record, records, bytes, results);
             }
         }
         record += records;

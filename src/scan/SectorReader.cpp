@@ -55,10 +55,9 @@ std::shared_ptr<ByteSource> OpenVolume(uint8_t driveCode) {
 }
 
 namespace {
-// Reads `byteCount` bytes `byteOffset` bytes into a volume that starts at
-// `volumeOffset` of `source` and is `volumeLength` long (0: to its end).
-// Where `byteCount` bytes at `byteOffset` of a volume lie in its source;
-// nullopt when they are not all inside the volume.
+// Where `byteCount` bytes at `byteOffset` of a volume that starts at
+// `volumeOffset` of its source and is `volumeLength` long (0: to its end)
+// lie in the source; nullopt when they are not all inside the volume.
 std::optional<uint64_t> SourceOffset(uint64_t volumeOffset, uint64_t volumeLength, uint64_t byteOffset,
                                      size_t byteCount) {
     if (volumeLength != 0 && (byteOffset > volumeLength || byteCount > volumeLength - byteOffset)) return std::nullopt;
@@ -68,6 +67,7 @@ std::optional<uint64_t> SourceOffset(uint64_t volumeOffset, uint64_t volumeLengt
     return offset;
 }
 
+// Reads `byteCount` bytes `byteOffset` bytes into such a volume.
 bool ReadInVolume(ByteSource& source, uint64_t volumeOffset, uint64_t volumeLength, uint64_t byteOffset, void* buffer,
                   size_t byteCount) {
     if (buffer == nullptr) return false;

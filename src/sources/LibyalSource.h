@@ -34,7 +34,10 @@ public:
         free_(&object_, nullptr);
     }
     LibyalObject(LibyalObject&& other) noexcept
-        : object_(std::exchange(other.object_, nullptr)), close_(other.close_), free_(other.free_), opened_(other.opened_) {}
+        : object_(std::exchange(other.object_, nullptr)),
+          close_(other.close_),
+          free_(other.free_),
+          opened_(other.opened_) {}
     LibyalObject(const LibyalObject&) = delete;
     LibyalObject& operator=(const LibyalObject&) = delete;
     LibyalObject& operator=(LibyalObject&&) = delete;

@@ -36,11 +36,9 @@ TEST(SharedLibrary, AContainerWhoseLibraryIsMissingIsUnsupportedNotDamaged) {
     EXPECT_EQ(LibraryCalls(absent, error), nullptr);
     EXPECT_EQ(error.problem, SourceProblem::Unsupported);
     const std::u16string text = SourceErrorText("/x/disk.E01", error);
-    EXPECT_EQ(text.rfind(u"/x/disk.E01 is a E01 image that this version does not read: libtamsire-absent.so.9 could not "
-                         u"be loaded (",
-                         0),
-              0u)
-        << std::string(text.begin(), text.end());
+    const std::u16string expected =
+        u"/x/disk.E01 is a E01 image that this version does not read: libtamsire-absent.so.9 could not be loaded (";
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << std::string(text.begin(), text.end());
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ void CNtfsScanner::RecordsAhead::Run(const std::stop_token& stop) {
                 // its reads would hold up the walk's; pieces already in
                 // memory (a second scan) it takes at once.
                 const bool cached =
-                    queue_.BeyondLead(record + records) && volume_.ReadIfCached(at, bytes.data(), bytes.size());
-                if (!cached && !queue_.WaitWithinLead(record + records, stop)) break;
+                    queue_.BeyondLead(record) && volume_.ReadIfCached(at, bytes.data(), bytes.size());
+                if (!cached && !queue_.WaitWithinLead(record, stop)) break;
                 // A piece that cannot be read whole is read again by the
                 // pass, record by record, as it would without this thread.
                 if (cached || volume_.Read(at, bytes.data(), bytes.size()))

@@ -4,10 +4,11 @@
 // keys in order, publishing what it found for some of them and how far it
 // has got; the pass takes the result for a key, or learns there is none.
 //
-// The producer keeps at most `lead` keys ahead of where the pass is, so
-// that what waits stays bounded and the producer's work does not run far
-// ahead of the pass's. The pass tells where it is once every `noteEvery`
-// keys, not on every call.
+// The producer looks at keys at most `lead` ahead of where the pass is
+// when that costs it something (WaitWithinLead), so that its work does not
+// crowd out the pass's; what it has at no cost it may post further ahead.
+// The pass tells where it is once every `noteEvery` keys, not on every
+// call.
 //
 // Item is any movable type with a `uint32_t key()` const member.
 
@@ -34,14 +35,7 @@ public:
 
     // --- The producer ---
     // Publishes `items` (keys increasing, after those published before)
-    // and that every key below `end` has been looked at; then waits while
-    // that puts it more than the lead ahead of the pass. False when `stop`
-    // was asked for.
-    bool Publish(std::vector<Item>& items, uint32_t end, const std::stop_token& stop) {
-        Post(items, end);
-        return WaitWithinLead(end, stop);
-    }
-    // Publishes as Publish() does, without waiting.
+    // and that every key below `end` has been looked at.
     void Post(std::vector<Item>& items, uint32_t end) {
         {
             std::lock_guard lock(mutex_);
@@ -51,17 +45,19 @@ public:
         items.clear();
         changed_.notify_all();
     }
-    // True when looking at keys up to `end` would put the producer more
-    // than the lead ahead of the pass.
-    bool BeyondLead(uint32_t end) {
+    // True when going on from key `from` would put the producer more than
+    // the lead ahead of the pass.
+    bool BeyondLead(uint32_t from) {
         std::lock_guard lock(mutex_);
-        return !WithinLead(end);
+        return !WithinLead(from);
     }
-    // Waits until keys up to `end` are within the lead. False when `stop`
-    // was asked for.
-    bool WaitWithinLead(uint32_t end, const std::stop_token& stop) {
+    // Waits until going on from key `from` keeps within the lead. False
+    // when `stop` was asked for. The pass waiting for `from` itself lets
+    // the producer on however many keys it then looks at, so a batch
+    // longer than the lead cannot stall both.
+    bool WaitWithinLead(uint32_t from, const std::stop_token& stop) {
         std::unique_lock lock(mutex_);
-        return changed_.wait(lock, stop, [&] { return WithinLead(end); });
+        return changed_.wait(lock, stop, [&] { return WithinLead(from); });
     }
     // No more will come (the producer is done, or stops).
     void Finish() {
@@ -97,7 +93,7 @@ public:
 
 private:
     // The pass may be past the producer: then it waits for nothing.
-    bool WithinLead(uint32_t end) const { return end <= passAt_ || end - passAt_ <= lead_; }
+    bool WithinLead(uint32_t from) const { return from <= passAt_ || from - passAt_ <= lead_; }
 
     void NotePass(uint32_t key) {
         passNoted_ = key;

@@ -42,7 +42,7 @@ struct Pace {
     const char* what;
     uint64_t lead;
     uint32_t noteEvery;
-    uint32_t batch;           // keys the producer looks at per Publish
+    uint32_t batch;           // keys the producer looks at per Post
     int producerPauseEvery;   // batches between short pauses of the producer (0: none)
     int passPauseEvery;       // keys between short pauses of the pass (0: none)
 };
@@ -65,12 +65,13 @@ TEST_P(AheadQueuePace, ThePassGetsEveryResultInOrderAndNothingForOtherKeys) {
             int batches = 0;
             for (uint32_t key = kFirst; key < kEnd;) {
                 const uint32_t end = std::min(kEnd, key + pace.batch);
+                if (!queue.WaitWithinLead(key, stop)) return;
+                // Where the pass is now can only be further than where it
+                // was when the wait let the producer go on.
+                if (key > passKey.load() && key - passKey.load() > pace.lead) leadKept = false;
                 for (; key < end; ++key)
                     if (key % 3 == 0) items.push_back({key, key * 7});
-                if (!queue.Publish(items, end, stop)) return;
-                // Where the pass is now can only be further than where it
-                // was when Publish let the producer go on.
-                if (end > passKey.load() && end - passKey.load() > pace.lead) leadKept = false;
+                queue.Post(items, end);
                 if (pace.producerPauseEvery && ++batches % pace.producerPauseEvery == 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -135,8 +136,9 @@ TEST(AheadQueue, AStopWakesAProducerWaitingForThePass) {
             std::jthread producer([&](const std::stop_token& stop) {
                 std::vector<Item> items;
                 for (uint32_t key = 0;; key += 4) {
+                    if (!queue.WaitWithinLead(key, stop)) break;
                     items.push_back({key, 0});
-                    if (!queue.Publish(items, key + 4, stop)) break;
+                    queue.Post(items, key + 4);
                 }
                 stopped = true;
                 queue.Finish();
